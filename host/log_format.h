@@ -1,0 +1,37 @@
+// The line forms of the log file, kept free of any system call so they can be
+// tested natively. Each function returns the whole line, built once.
+#pragma once
+
+#include <string>
+
+struct LogTime {
+    int year, month, day, hour, minute, second, millisecond;
+};
+
+// "%02d/%02d/%02d %02d:%02d:%02d.%03d", month first, four-digit year.
+std::string FormatLogTimestamp(const LogTime& t);
+
+// "<stamp> - <text>", with CR LF added unless the text already ends with it.
+std::string FormatPlainLine(const std::string& stamp, const std::string& text);
+
+// The error line in the form the last command and reply select.
+std::string FormatErrorLine(const std::string& stamp, const std::string& error, const std::string& command,
+                            const std::string& reply, int elapsedMs, int timeoutMs);
+
+// The Debug trace text of one exchange (LogLine adds the stamp); the command and
+// reply are taken as they are. Returns the warning form above 80% of the time-out.
+std::string FormatTransactionText(const std::string& command, const std::string& reply, int elapsedMs,
+                                  int timeoutMs);
+
+// True for commands that carry a secret: their first six characters are "access",
+// in any case. Such commands are never written to the log in the clear.
+bool IsAccessCommand(const std::string& command);
+
+// The command as the log may show it: secret commands keep their first word only.
+std::string LoggableCommand(const std::string& command);
+
+// Removes every CR and LF.
+std::string StripLineBreaks(const std::string& text);
+
+// Where the kept tail of an over-long log starts: half the limit before the end.
+long TrimOffset(long fileSize, long limit);

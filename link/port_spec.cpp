@@ -1,0 +1,113 @@
+#include "link/port_spec.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+// Up to six "%x" numbers separated by ':' as sscanf reads them; missing ones stay 0.
+std::uint64_t ReadAddress(const char* text) {
+    unsigned pairs[6] = {0, 0, 0, 0, 0, 0};
+    std::sscanf(text, "%x:%x:%x:%x:%x:%x", &pairs[0], &pairs[1], &pairs[2], &pairs[3], &pairs[4], &pairs[5]);
+    std::uint64_t address = 0;
+    for (unsigned pair : pairs) address = (address << 8) | (pair & 0xFF);
+    return address;
+}
+
+}  // namespace
+
+BluetoothPortSpec ParseBluetoothSpec(const std::string& spec) {
+    BluetoothPortSpec out;
+    const std::vector<std::string> words = Words(spec);
+    if (!words.empty()) out.firstWord = words[0];
+    if (out.firstWord.compare(0, 3, "COM") == 0) {
+        out.form = BluetoothPortSpec::kSerial;
+        out.portNumber = std::atoi(out.firstWord.c_str() + 3);
+        return out;
+    }
+    if (words.size() < 2) {
+        out.form = BluetoothPortSpec::kName;
+        return out;
+    }
+    out.form = BluetoothPortSpec::kAddress;
+    const std::size_t paren = spec.find('(');
+    if (paren != std::string::npos) out.address = ReadAddress(spec.c_str() + paren + 1);
+    return out;
+}
+
+bool ParseUsbwSpec(const std::string& spec, unsigned& vendorId, unsigned& productId) {
+    unsigned first = 0, second = 0;
+    const int read = std::sscanf(spec.c_str(), "%x:%x", &first, &second);
+    if (read < 1) return false;
+    if (read == 1) {
+        vendorId = kMakerUsbVendorId;
+        productId = first & 0xFFFF;
+    } else {
+        vendorId = first & 0xFFFF;
+        productId = second & 0xFFFF;
+    }
+    return true;
+}
+
+std::string UsbwFilter(unsigned vendorId, unsigned productId) {
+    char text[32];
+    std::snprintf(text, sizeof text, "vid_%04x&pid_%04x", vendorId & 0xFFFF, productId & 0xFFFF);
+    return text;
+}
+
+std::string UsbqPortSpec::Filter() const { return "vid_" + vendor + "&pid_" + product; }
+
+UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
+    // Fields as strtok with ":" gives them: runs of colons, leading ones included,
+    // separate like one.
+    std::vector<std::string> fields;
+    const std::string lower = ToLowerAscii(spec);
+    std::size_t i = 0;
+    while (i < lower.size()) {
+        while (i < lower.size() && lower[i] == ':') ++i;
+        const std::size_t start = i;
+        while (i < lower.size() && lower[i] != ':') ++i;
+        if (i > start) fields.push_back(lower.substr(start, i - start));
+    }
+    UsbqPortSpec out;
+    if (fields.size() >= 2) {
+        out.vendor = fields[0];
+        out.product = fields[1];
+        if (fields.size() >= 3) out.model = ToUpperAscii(fields[2]);
+    } else {
+        out.vendor = kMakerUsbVendorText;
+        if (!fields.empty()) out.product = fields[0];
+    }
+    return out;
+}
+
+bool UsbPathMatches(const std::string& lowerPath, const std::string& filter) {
+    const std::size_t at = lowerPath.find(filter);
+    return at != std::string::npos && at > 0;
+}
+
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ToUpperAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}

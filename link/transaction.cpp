@@ -1,0 +1,119 @@
+#include "link/transaction.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "host/error_codes.h"
+#include "host/log.h"
+#include "host/module_state.h"
+
+const LinkConstants kBluetoothLink = {{100, 3000, false},
+                                      bcp::LengthRule::kExact,
+                                      "RecvPacket: Incorrect Packet length",
+                                      "Receive: Invalid BCP Packet"};
+const LinkConstants kUsbwLink = {{100, 5000, true},
+                                 bcp::LengthRule::kAtLeast,
+                                 "FAILED RecvPacket: Invalid packet length",
+                                 "FAILED RecvPacket: Invalid BCP"};
+const LinkConstants kUsbqLink = {{250, 3000, false},
+                                 bcp::LengthRule::kExact,
+                                 "Receive: Invalid packet length",
+                                 "Receive: Invalid BCP"};
+
+namespace {
+
+long long CounterNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+int MsBetween(long long start, long long end, long long frequency) {
+    return static_cast<int>((end - start) * 1000 / frequency);
+}
+
+}  // namespace
+
+bool ResolveLength(const char* data, int length, std::size_t& size) {
+    if (length < 0) return false;
+    size = length != 0 ? static_cast<std::size_t>(length) : data != nullptr ? std::strlen(data) : 0;
+    return true;
+}
+
+int ReceivePacket(CTransport& link, const LinkConstants& k, std::string& payload, unsigned timeoutMs) {
+    ClearLastReplyText();
+    std::string received;
+    if (!link.Receive(received, timeoutMs)) return 0;
+    switch (bcp::UnwrapPacket(received, k.lengthRule, payload)) {
+    case bcp::FrameResult::kTooShort:
+        link.SetError(err::kPacketLength, k.lengthText);
+        return 0;
+    case bcp::FrameResult::kInvalid:
+        link.SetError(err::kInvalidBcp, k.frameText);
+        return 0;
+    case bcp::FrameResult::kOk:
+        break;
+    }
+    SetLastReplyText(payload);
+    return 1;
+}
+
+int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, const char* command,
+                   std::string& reply, unsigned timeoutMs, int length) {
+    std::size_t size = 0;
+    if (!ResolveLength(command, length, size)) {
+        link.SetError(err::kPacketLength, "Send: Invalid length");
+        return 0;
+    }
+    const std::string commandText(command != nullptr ? command : "", size);
+
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    long long start = CounterNow();
+    SetTimeoutMs(static_cast<int>(timeoutMs));
+
+    auto send = [&](const std::string& text) {
+        const int n = static_cast<int>(text.size());
+        return packetMode ? link.SendPacket(text.data(), n) : link.Send(text.data(), n);
+    };
+    auto receive = [&](unsigned ms) { return packetMode ? link.RecvPacket(reply, ms) : link.Receive(reply, ms); };
+
+    if (!send(commandText)) return 0;
+    if (!receive(timeoutMs)) return 0;
+    if (reply.empty()) {
+        // The caller reads the link's code after a failed exchange; an empty reply
+        // must not leave a code that reads as the instrument's success.
+        link.SetError(err::kPacketLength, "Transact: Empty reply");
+        return 0;
+    }
+
+    BusyReply busy;
+    if (packetMode && ReadBusyReply(reply, busy) && busy.status == 5) {
+        SetLastCommandText(commandText);
+        int exchangeMs = MsBetween(start, CounterNow(), frequency.QuadPart);
+        // The echo word is kept whole, whatever its length.
+        const std::string poll = busy.word + " DONE?";
+        PollSchedule schedule(k.poll, busy.waitMs, busy.totalMs);
+        unsigned status = 5;
+        while (status == 5) {
+            if (DebugLevel() != 0) {
+                SetLastReplyText(reply);
+                SetElapsedMs(exchangeMs);
+                LogTransaction();
+            }
+            Sleep(schedule.WaitMs());
+            SetLastCommandText(poll);
+            SetTimeoutMs(static_cast<int>(schedule.TimeoutMs()));
+            start = CounterNow();
+            if (!send(poll)) return 0;
+            ClearLastReplyText();
+            if (!receive(schedule.TimeoutMs())) return 0;
+            exchangeMs = MsBetween(start, CounterNow(), frequency.QuadPart);
+            schedule.AfterPoll(exchangeMs);
+            if (!ReadPollStatus(reply, status)) status = 5;
+        }
+    }
+    SetElapsedMs(MsBetween(start, CounterNow(), frequency.QuadPart));
+    return 1;
+}

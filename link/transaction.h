@@ -1,0 +1,38 @@
+// What the three links share above their raw Send and Receive: the frame check of
+// RecvPacket and the transaction with its busy polling, written once and run with
+// each link's constants.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "link/bcp_frame.h"
+#include "link/busy_poll.h"
+#include "link/transport.h"
+
+struct LinkConstants {
+    PollConstants poll;
+    bcp::LengthRule lengthRule;  // how the received length must agree with N
+    const char* lengthText;      // recorded with 20486: fewer than 6 bytes
+    const char* frameText;       // recorded with 20487: bad start byte or length
+};
+
+extern const LinkConstants kBluetoothLink;
+extern const LinkConstants kUsbwLink;
+extern const LinkConstants kUsbqLink;
+
+// Payloads and raw writes above this do not fit the fixed send buffers of the
+// serial/Bluetooth and kernel-driver links.
+constexpr std::size_t kSendBufferSize = 32000;
+
+// The length a caller means: 0 is the text length up to the terminating zero.
+// False for a negative length.
+bool ResolveLength(const char* data, int length, std::size_t& size);
+
+// Receive, then the frame check, then the payload alone (RecvPacket).
+int ReceivePacket(CTransport& link, const LinkConstants& k, std::string& payload, unsigned timeoutMs);
+
+// One command and its reply, polling while the instrument answers busy (Transact
+// without the Bluetooth busy flag, which its link holds around this).
+int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, const char* command,
+                   std::string& reply, unsigned timeoutMs, int length);

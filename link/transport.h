@@ -1,0 +1,44 @@
+// The abstract instrument link. Every exchange with the instrument goes through one
+// of its three implementations (CBluetooth, USBW, USBQ). Operations return 1 on
+// success and 0 on failure; the reason is kept with SetError and read back with
+// GetErrorCode/GetErrorText.
+//
+// The slot order of the virtual operations is part of the design; do not reorder.
+// There is deliberately no virtual destructor: the owner destroys each link through
+// its concrete class.
+#pragma once
+
+#include <string>
+
+#include "host/critical_section.h"
+
+class CTransport {
+public:
+    virtual int IsConnected() = 0;
+    virtual int OpenPort(const char* spec) = 0;
+    virtual void ClosePort() = 0;
+    virtual int Send(const char* data, int length) = 0;
+    virtual int SendPacket(const char* payload, int length) = 0;
+    virtual int Receive(std::string& data, unsigned timeoutMs) = 0;
+    virtual int RecvPacket(std::string& payload, unsigned timeoutMs) = 0;
+    virtual int Transact(const char* command, std::string& reply, unsigned timeoutMs, int length) = 0;
+    virtual void SetPacketMode(int on) = 0;
+    virtual void SetError(int code, const char* text) = 0;
+    virtual int GetErrorCode();
+    virtual std::string GetErrorText();
+
+protected:
+    CTransport() = default;
+    ~CTransport() = default;
+    CTransport(const CTransport&) = delete;
+    CTransport& operator=(const CTransport&) = delete;
+
+    // The links' SetError store through here, so a getter on another thread never
+    // sees a half-written text.
+    void StoreError(int code, std::string text);
+
+    // Written by StoreError; read by the two getters; both under errorLock_.
+    int errorCode_ = 0;
+    std::string errorText_;
+    CriticalSection errorLock_;
+};

@@ -1,0 +1,47 @@
+# Sourced by the test and run scripts: builds both trees, then starts what the Windows
+# programs need (a wine prefix in the build tree, a persistent wine server, a
+# virtual display) and stops all of it, by process id, when the script exits.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build}
+WIN_BUILD=$BUILD/win
+NATIVE_BUILD=$BUILD/native
+JOBS=${JOBS:-$(nproc)}
+
+build_all() {
+    cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$NATIVE_BUILD" -j "$JOBS"
+    cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$WIN_BUILD" -j "$JOBS"
+}
+
+XVFB_PID=
+stop_wine_env() {
+    WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && wait "$XVFB_PID" 2>/dev/null || true
+}
+
+start_wine_env() {
+    export WINEPREFIX=$WIN_BUILD/wineprefix
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export SPECTRO_NATIVE_BIN=$NATIVE_BUILD
+    trap stop_wine_env EXIT
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating wine prefix $WINEPREFIX"
+        /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    fi
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null &
+    # A display for the driver's windows; Xvfb picks a free number and reports it.
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local display
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=:$display
+}

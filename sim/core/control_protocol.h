@@ -1,0 +1,59 @@
+// The control channel's line protocol, through which a test steers a simulator that
+// runs in another process. One request line, one answer line "OK[ <value>]" or
+// "ERR <reason>"; "log" answers "OK <n>" followed by n entry lines. Values that may
+// hold blanks are written with Escape (%XX).
+//
+//   ping                          OK
+//   set <key> <value...>          OK            state values, see StateKeys()
+//   get <key>                     OK <value>
+//   trigger                       OK            a measurement on the instrument
+//   fault <option>...             OK            options below
+//   busy <option>...              OK            match= wait= total= polls= for= times=
+//   clearfaults                   OK            faults, busy rules and busy operation
+//   log                           OK <n>, then n lines "<index> <ms> <escaped payload>"
+//   count                         OK <commands received since start>
+//   clearlog                      OK
+//   wait match=<glob> [timeout=<ms>] [from=<n>]   OK <position> | ERR timeout
+//   reset                         OK            initial state, no faults, empty log
+//   drop                          OK            the server hangs up the link now
+//   quit                          OK            the server stops
+//
+// Fault options: nth=<n> match=<glob> times=<n> status=<hex> reply=<text>
+// delay=<ms> noreply chunk=<bytes> gap=<ms> twice empty badstart[=<hex byte>]
+// badlength=<delta> drop[=<bytes>].
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/core/busy_plan.h"
+#include "sim/core/command_log.h"
+#include "sim/core/fault_plan.h"
+#include "sim/core/instrument.h"
+
+namespace sim {
+
+std::string FormatFaultOptions(const Fault& fault);
+bool ParseFaultOptions(const std::vector<std::string>& options, Fault& fault, std::string& error);
+std::string FormatBusyOptions(const BusyRule& rule);
+bool ParseBusyOptions(const std::vector<std::string>& options, BusyRule& rule, std::string& error);
+std::string FormatLogLine(const LogEntry& entry);
+bool ParseLogLine(const std::string& line, LogEntry& entry);
+
+struct ControlResult {
+    enum class Action { None, Quit, Drop, Wait };
+    Action action = Action::None;
+    std::string answer;  // without the final line feed; lines joined by '\n'
+
+    // For Wait: the server answers once the log holds a match, or on time-out.
+    std::string waitPattern;
+    int waitTimeoutMs = 0;
+    std::size_t waitFrom = 0;
+};
+
+// Runs the lines that need no server; Quit, Drop and Wait come back as actions for
+// the server, which answers them itself (WaitAnswer formats the answer of a wait).
+ControlResult HandleControlLine(Instrument& instrument, const std::string& line);
+std::string WaitAnswer(long position);
+
+}  // namespace sim

@@ -1,0 +1,90 @@
+// Everything the simulated instrument remembers. Plain data, extended by whoever adds
+// commands: give a new member a default here and, when tests should set it through the
+// control channel, an entry in the key table of instrument_state.cpp.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr int kWavelengths = 31;  // 400 to 700 nm in 10 nm steps
+using Spectrum = std::array<double, kWavelengths>;
+
+struct Identity {
+    // The "version" reply reads "version 0x0 <family> <model> <label> <firmware>"; the
+    // driver takes the fourth word as the model and the sixth as "<major.minor>.<build>".
+    std::string family = "Vo4d";
+    std::string model = "Zu47VE+ZUZ";
+    std::string label = "FW";
+    std::string firmware = "2.10.345";
+    std::string serial = "1234567";
+    std::string calSerial = "C7654321";
+    std::string name;                   // "Instrument Get Name"; empty when unnamed
+    std::string aperture = "MEDIUM";    // "System Query Aperture"
+    std::string bluetoothAllowed = "1"; // "Bluetooth Get Allowed?"
+};
+
+struct Screen {
+    std::string name = "MAIN";  // upper case, as the firmware reports it
+    int number = 0;
+};
+
+struct Calibration {
+    bool calibrated = true;
+    int neededStatus = 142;             // what Meas and "meas done?" answer while not calibrated
+    std::string neededSteps = "WHITE BLACK";  // "CalStatus Get" payload while not calibrated
+};
+
+struct Measurement {
+    std::array<Spectrum, 2> next{};     // what the next measurement reads (SPIN, SPEX)
+    std::array<Spectrum, 2> last{};     // what "Meas Get" returns
+    bool waiting = false;               // taken on the instrument, not yet reported
+    int taken = 0;
+};
+
+struct Profiling {
+    bool loaded = false;
+    bool enabled = false;
+    bool expired = false;
+    std::string expiration = "12/31/30";  // month/day/two-digit year
+    std::string created = "01/15/24";
+};
+
+struct Param {
+    std::string name;   // as first defined
+    std::string value;
+};
+
+struct InstrumentState {
+    InstrumentState();
+
+    Identity identity;
+    std::map<std::string, Param> params;  // keyed by lower-case name
+    Screen screen;
+    Calibration calibration;
+    Measurement measurement;
+    Profiling profiling;
+    std::vector<std::string> transforms;  // "Transform Get Names"
+    std::string transform = "OFF";        // "Transform Get Name"
+    std::string allowedColorSpaces = "LAB LCH";
+    std::string allowedIllumObs = "A/10 D65/10 F2/10";
+    int modelConfigStores = 0;
+
+    Param* FindParam(const std::string& name);
+    void SetParam(const std::string& name, const std::string& value);
+};
+
+// Named values for the control channel ("set model X", "get serial"). Keys are
+// compared without regard to case; "param.<Name>" reaches any parameter.
+bool SetStateValue(InstrumentState& state, const std::string& key, const std::string& value,
+                   std::string& error);
+std::optional<std::string> GetStateValue(const InstrumentState& state, const std::string& key);
+std::vector<std::string> StateKeys();
+
+std::string FormatSpectrum(const Spectrum& values);
+
+}  // namespace sim

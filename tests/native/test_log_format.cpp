@@ -1,0 +1,61 @@
+// The log's line forms, built without touching a file.
+#include <gtest/gtest.h>
+
+#include "host/log_format.h"
+
+namespace {
+
+const std::string kStamp = "03/07/2026 09:05:01.042";
+
+TEST(LogFormat, TimestampIsMonthFirstWithMilliseconds) {
+    EXPECT_EQ(FormatLogTimestamp({2026, 3, 7, 9, 5, 1, 42}), kStamp);
+}
+
+TEST(LogFormat, PlainLineEndsWithOneCrLf) {
+    EXPECT_EQ(FormatPlainLine(kStamp, "Disconnecting on Error"), kStamp + " - Disconnecting on Error\r\n");
+    EXPECT_EQ(FormatPlainLine(kStamp, "done\r\n"), kStamp + " - done\r\n");
+    EXPECT_EQ(FormatPlainLine(kStamp, "half\n"), kStamp + " - half\n\r\n");
+}
+
+TEST(LogFormat, ErrorLineFormFollowsWhatWasOnTheWire) {
+    struct Case {
+        const char* command;
+        const char* reply;
+        std::string line;
+    } cases[] = {
+        {"", "", kStamp + " - **ERROR** Receive: TIMEOUT\r\n"},
+        {"", "stale", kStamp + " - **ERROR** Receive: TIMEOUT\r\n"},
+        {"Meas", "", kStamp + " - xx/3000 ms **ERROR** Receive: TIMEOUT - SEND:Meas\r\n"},
+        {"Meas", "Meas 0x84", kStamp + " - 120/3000 ms **ERROR** Receive: TIMEOUT - SEND:Meas - RECV:Meas 0x84\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatErrorLine(kStamp, "Receive: TIMEOUT", c.command, c.reply, 120, 3000), c.line) << c.command;
+}
+
+TEST(LogFormat, SecretCommandsNeverAppearInTheClear) {
+    for (const char* cmd : {"access 1234", "ACCESS secret", "AcCeSsKey x"}) {
+        EXPECT_TRUE(IsAccessCommand(cmd)) << cmd;
+        std::string line = FormatErrorLine(kStamp, "oops", cmd, "Access 0x0", 1, 2);
+        EXPECT_EQ(line.find(cmd), std::string::npos) << line;
+        EXPECT_NE(line.find("SEND:" + std::string(cmd).substr(0, 6) + " ********"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(IsAccessCommand("acces"));
+    EXPECT_FALSE(IsAccessCommand("Meas access"));
+}
+
+TEST(LogFormat, ResponseTimeWarningAboveEightyPercent) {
+    EXPECT_EQ(FormatTransactionText("Meas", "Meas 0x0", 810, 1000),
+              "810/1000 ms **RESPONSE TIME WARNING** SEND:Meas - RECV:Meas 0x0");
+    EXPECT_EQ(FormatTransactionText("Meas", "Meas 0x0", 800, 1000), "800/1000 ms - SEND:Meas - RECV:Meas 0x0");
+    EXPECT_EQ(FormatTransactionText("Meas", "", 10, 0), "10/0 ms **RESPONSE TIME WARNING** SEND:Meas - RECV:");
+}
+
+TEST(LogFormat, TrimKeepsHalfTheLimitFromTheEnd) {
+    EXPECT_EQ(TrimOffset(64010, 64000), 32010);
+    EXPECT_EQ(TrimOffset(5000001, 5000000), 2500001);
+    EXPECT_EQ(TrimOffset(100, 64000), 0);
+}
+
+TEST(LogFormat, LineBreaksAreRemoved) { EXPECT_EQ(StripLineBreaks("a\r\nb\rc\n"), "abc"); }
+
+}  // namespace
