@@ -2,9 +2,20 @@
 set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/host/log_format.cpp
     ${CMAKE_SOURCE_DIR}/host/data_folder.cpp
+    ${CMAKE_SOURCE_DIR}/host/text_util.cpp
+    ${CMAKE_SOURCE_DIR}/host/string_table.cpp
     ${CMAKE_SOURCE_DIR}/control/model_profile.cpp
     ${CMAKE_SOURCE_DIR}/link/bcp_frame.cpp
     ${CMAKE_SOURCE_DIR}/link/busy_poll.cpp
     ${CMAKE_SOURCE_DIR}/link/link_codes.cpp
     ${CMAKE_SOURCE_DIR}/link/port_spec.cpp
+    ${CMAKE_SOURCE_DIR}/control/config_code.cpp
+    ${CMAKE_SOURCE_DIR}/control/setting_names.cpp
+    ${CMAKE_SOURCE_DIR}/control/spectral_reply.cpp
+    ${CMAKE_SOURCE_DIR}/control/service_record_format.cpp
+    ${CMAKE_SOURCE_DIR}/control/meas_attributes.cpp
+    ${CMAKE_SOURCE_DIR}/control/code_text.cpp
+    ${CMAKE_SOURCE_DIR}/control/command_reply.cpp
+    ${CMAKE_SOURCE_DIR}/control/identity_text.cpp
+    ${CMAKE_SOURCE_DIR}/files/command_line.cpp
 )

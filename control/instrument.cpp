@@ -4,9 +4,41 @@
 #include "host/language.h"
 #include "host/module_state.h"
 
-CInstrument::CInstrument() = default;
+namespace {
 
-CInstrument::~CInstrument() = default;
+const char* const kIllumObsNames[] = {
+    "A/2",    "A/10",   "C/2",   "C/10",   "D50/2", "D50/10", "D55/2", "D55/10",
+    "D65/2",  "D65/10", "D75/2", "D75/10", "F2/2",  "F2/10",  "F7/2",  "F7/10",
+    "F8/2",   "F8/10",  "F10/2", "F10/10", "F11/2", "F11/10", "F12/2", "F12/10",
+};
+
+const char* const kToleranceKinds[][2] = {
+    {"L*A*B*", "dLab"}, {"LAB", "dHunterLab"}, {"L*C*H*", "dLCH"}, {"DE*", "dELab"},
+    {"DECMC", "dEcmc"}, {"DE94", "dE94"},       {"DE00", "dE2000"},
+};
+
+const char* const kSettingKeys[] = {
+    "connection_method", "reading_mode", "measurement_area", "vadaveda",
+    "transform",         "measurement_mode", "sample_storage",
+};
+
+}  // namespace
+
+CInstrument::CInstrument() : spectral(new SpectralBuffer) {
+    for (unsigned char i = 0; i < sizeof kIllumObsNames / sizeof kIllumObsNames[0]; ++i)
+        illumObsMap[kIllumObsNames[i]] = i;
+    for (const auto& kind : kToleranceKinds) toleranceKindMap[kind[0]] = kind[1];
+    for (int i = 0; i < static_cast<int>(sizeof kSettingKeys / sizeof kSettingKeys[0]); ++i)
+        settingKeyMap[kSettingKeys[i]] = i;
+}
+
+// The spectral buffer goes first; the members then go in reverse order. The links
+// close themselves where their classes do (the kernel-driver link does not: the
+// disconnect at unload has closed it).
+CInstrument::~CInstrument() {
+    delete spectral;
+    spectral = nullptr;
+}
 
 void CInstrument::LoadModelProfile() {
     g_modelProfile.modelString = kModelString;
@@ -21,8 +53,6 @@ void CInstrument::LoadModelProfile() {
     g_modelProfile.defaultConfigCode = row->defaultConfigCode;
     std::string path = g_moduleFolder + "\\" + row->languageFile;
     g_languageFilePath.assign(path.begin(), path.end());
+    angleMap.clear();
+    for (int i = 0; i < row->angleCount; ++i) angleMap[SpectralSetName(i)] = static_cast<unsigned char>(i);
 }
-
-int CInstrument::IsConnected() { return 0; }
-
-int CInstrument::Disconnect() { return 1; }

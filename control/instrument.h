@@ -2,13 +2,42 @@
 // instrument. One global, built when the library loads and destroyed when it unloads;
 // every export and the status thread work on it.
 //
-// Locking: members that talk to the instrument or change its state are used with the
-// port lock held (the lock's first member), except where a member says otherwise.
+// Threads and locks:
+// - Members that talk to the instrument, and the identity texts, are used with the
+//   port lock held (its first member), by the locking exports and the status thread.
+// - Every exchange also holds `transactionLock_` for its whole command and reply, so
+//   the few exports that send without the port lock never interleave with the poll.
+// - Flags that host threads read without the port lock are atomics; the spectral
+//   buffer has its own lock so a host never reads a half-written spectrum.
+//
+// Each concern keeps its members in its own section below, implemented in the file
+// the section names.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
+#include <atomic>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/command_reply.h"
+#include "control/stop_event.h"
+#include "host/critical_section.h"
 #include "host/port_lock.h"
+#include "link/bluetooth.h"
+#include "link/usbq.h"
+#include "link/usbw.h"
+
+// Measured values: 3 rows of 45 floats, one row per spectral set; the first 31 places
+// of a row hold 400 to 700 nm in 10 nm steps.
+struct SpectralBuffer {
+    static constexpr int kRows = 3;
+    static constexpr int kSlots = 45;
+    float values[kRows][kSlots] = {};
+};
 
 class CInstrument {
 public:
@@ -20,11 +49,191 @@ public:
     // Must stay the first member: it exists before and after everything it guards.
     PortMutex portLock;
 
-    int angleCount = 0;
+    // ---- identity (control/connect.cpp, control/identity.cpp) ----
+    std::string reportedModel;
+    std::string serialNumber;
+    std::string modelSuffix;
+    std::string selectedTransform = "OFF";
+    std::string transformList = "OFF";
+    std::string metamerismPair1;
+    std::string metamerismPair2;
 
+    // ---- measurement (control/measure.cpp) ----
+    SpectralBuffer* spectral = nullptr;
+    CriticalSection spectralLock;  // guards `spectral` between the poll and host reads
+    int onlyProjects = 0;
+    std::atomic<int> polling{1};
+    std::atomic<int> dataReady{0};
+    std::atomic<int> calibrated{0};
+    std::atomic<char> profilingState{0};
+    std::atomic<int> stepPending{0};
+    std::string stepPollCommand;
+    std::atomic<unsigned> lastFlashTime{0};
+    unsigned flashInterval = 2500;
+    int angleCount = 0;
+    int firmwareBuild = 0;
+    float firmwareVersion = 0.0f;
+
+    // ---- links (link/) ----
+    USBW usbw;
+    USBQ usbq;
+    CBluetooth bluetooth;
+    // The link every command goes over; never null. Chosen by OpenLink under the port
+    // lock, read by any thread (IsConnected, Disconnect) without it.
+    std::atomic<CTransport*> current{&usbw};
+
+    // ---- status thread (control/status_thread.cpp) ----
+    std::atomic<int> stopFlag{0};
+    HANDLE statusThread = nullptr;
+    DWORD statusThreadId = 0;
+    // Cleared by the status thread as its very last act, so a waiter under the loader
+    // lock (where the thread's handle can never become signalled) still sees it end.
+    std::atomic<int> statusThreadRunning{0};
+
+    // ---- lookup maps (control/instrument.cpp) ----
+    std::map<std::string, unsigned char> angleMap;
+    std::map<std::string, unsigned char> illumObsMap;
+    std::map<std::string, std::string> toleranceKindMap;
+    std::map<std::string, int> settingKeyMap;
+
+    // ---- identity texts read at connect (control/connect.cpp) ----
+    std::string aperture = "Unknown";
+    std::string profilingStatus;
+    std::string profilingExpiration;
+    std::string profilingCreation;
+    std::string instrumentName;
+    std::string firmwareVersionText;
+    std::string bluetoothPermission;
+
+    // ---- model profile (control/instrument.cpp) ----
     void LoadModelProfile();
-    int IsConnected();
+
+    // ---- command transaction (control/command.cpp) ----
+    // Sends one command and waits for its reply. Returns the reply's status (0 is
+    // success) or, when the exchange itself failed, the link's non-zero error code
+    // (the instrument is then disconnected).
+    int RunCommand(const char* command, std::string& reply, unsigned timeoutMs, int binaryLength = 0);
+    static int ParseStatusCode(const std::string& reply);
+    const char* SendCommand(const char* command, int timeoutMs);
+    int SetScreen(const char* name);
+    int SetNormalMode();
+
+    // ---- connection (control/connect.cpp) ----
+    // Connect runs under the port lock; Disconnect takes none and may run on any
+    // thread, the status thread included (it never waits for the thread it runs on);
+    // IsConnected takes none.
+    int OpenLink();
+    int Connect();
+    int IdentifyInstrument();
     int Disconnect();
+    int IsConnected();
+    // The wall clock by which identification judges the profiling dates; null is the
+    // system's. Tests set their own.
+    std::time_t (*identificationClock)() = nullptr;
+
+    // ---- status thread (control/status_thread.cpp) ----
+    // Starts the thread; false when it could not be started.
+    bool StartStatusThread();
+    // Asks the thread to end and waits for it (never on the thread itself, and not
+    // at process exit, when it is already gone).
+    void StopStatusThread();
+    // One poll of the instrument, as the status thread and guided calibration run it.
+    void PollStatus();
+
+    // ---- measurement and spectral data (control/measure.cpp) ----
+    // Writers (the measurement and the poll's fetch) hold the port lock; host reads
+    // take only `spectralLock`. A row is replaced whole under that lock, and the
+    // data-ready flag rises only after the last row is in.
+    int Measure();
+    // Zeroes the first 31 values of each row of the model's spectral sets.
+    void ClearSpectralRows();
+    void WaitLampInterval();
+    int GetMeasData();
+    // Clears the data-ready flag. The set is clamped; an index outside the row gives 0.
+    float GetSpectralData(int set, int index);
+    int IsDataReady();
+    int GetSpectralSetCount();
+    const char* GetSpectralSetName(int set);
+    int GetWavelengthCount();
+    int GetWavelengthValue(int index);
+
+    // ---- identity queries and service record (control/identity.cpp) ----
+    const char* GetSerialNum();
+    const char* GetMeasAttributes();
+    // Appends one line to the service record named in the user's registry.
+    void WriteServiceRecord();
+
+    // ---- calibration (control/calibration.cpp) ----
+    // The step operations; 1 when the step succeeded or goes on in the instrument.
+    int WhiteCal();
+    int BlackCal();
+    int UVCal();
+    int VerifyUV();
+    // 0 calibrated, 1 not, 2 or 4 for the instrument's "needs calibration" statuses, -1 failure.
+    int GetCalStatus();
+    // Send without the port lock; each exchange is still whole (transaction lock).
+    const char* GetCalMode();
+    const char* GetCalSteps();
+    int AbortCalibration();
+    // Takes the port lock itself.
+    int CalibrateStep(const char* step);
+    int GetCalProgress();
+    // The guided calibration with the driver's own prompts.
+    int Calibrate();
+
+    // ---- configuration and settings (control/configuration.cpp,
+    //      control/status_refresh.cpp, control/settings.cpp) ----
+    // Callers hold the port lock, except GetAvailableSettings, GetSettingOptions and
+    // GetOption (which takes it only to read the stored code).
+    // The stored configuration code, in a static buffer valid until the next call.
+    const char* GetConfiguration();
+    // Merges and stores `code` (null: the stored code) and sends the items that differ;
+    // also takes the keywords HIDEUI, SHOWUI, STOP_POLL, START_POLL. 0 when a command failed.
+    int SetConfiguration(const char* code);
+    // Reads the instrument's parameters into the driver and the stored code; `full` 0
+    // is the short form run at connect. 0 when not connected or a command failed.
+    int UpdateInsrumentStatus(int full);
+    // The configuration dialog, then its choices to the instrument. 0 when cancelled
+    // or a command failed.
+    int Configure();
+    const char* GetAvailableSettings();
+    const char* GetSettingOptions(const char* setting);
+    const char* GetOption(const char* setting);
+    int SetOption(const char* setting, const char* value);
+    // Every setting back to its default, and a usable colour space. 0 when its steps
+    // ran, 1 when an instrument command stopped it.
+    int ApplyDefaultSettings(const char* unused);
+    // One command of these operations (3000 ms): returns its status; `payload`, when
+    // given, receives the reply's payload on success and an empty text otherwise.
+    int RunSettingCommand(const std::string& command, std::string* payload = nullptr);
+    // "Param Get <name>"; on success `value` is the number at the start of the payload.
+    int ParamGet(const char* name, int& value);
+
+private:
+    static DWORD WINAPI StatusThreadMain(void* self);
+    void StatusThreadLoop(unsigned generation);
+    // True when the thread of this generation should end: the stop flag, or a newer
+    // thread has been started since (a thread that disconnected itself may still be
+    // winding down when the host connects again).
+    bool StatusThreadStopping(unsigned generation) const;
+    // Set with the stop flag, so the thread's waits end at once instead of at their limit.
+    StopEvent statusStop_;
+    StopEvent statusStarted_;  // set by a new status thread as its first act
+    std::atomic<unsigned> statusGeneration_{0};
+    int RunCalStep(int stepIndex);
+    int GuidedStepFailed(const std::string& restoreScreen);
+    void RestoreScreen(const std::string& screen);
+
+    CriticalSection transactionLock_;
+
+    // control/connect.cpp: the failure path of Connect, and its preparation steps.
+    int ConnectFailed();
+    int PrepareInstrument();
+    std::string UsbPortText() const;
+    // Serialises disconnects; the status thread only tries it, so it never waits for
+    // a host thread that is waiting for it.
+    std::recursive_mutex disconnectLock_;
 };
+
 
 extern CInstrument g_instrument;

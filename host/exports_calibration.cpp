@@ -1,37 +1,35 @@
 // Calibration exports.
-#include "host/export_support.h"
+#include "control/instrument.h"
 #include "host/port_lock.h"
 #include "include/spectro_driver.h"
 
 extern "C" {
 
 int WhiteCal(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_instrument.WhiteCal(); });
 }
 
 int BlackCal(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_instrument.BlackCal(); });
 }
 
 int Calibrate(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_instrument.Calibrate(); });
 }
 
-int CalibrateStep(const char*) {
-    return WithPortLock(0, [] { return NotConnected(0); });
-}
+int CalibrateStep(const char* step) { return g_instrument.CalibrateStep(step); }
 
 int GetCalStatus(void) {
-    return WithPortLock(-1, [] { return NotConnected(-1); });
+    return WithPortLock(-1, [] { return g_instrument.GetCalStatus(); });
 }
 
-const char* GetCalMode(void) { return "Unknown"; }
+const char* GetCalMode(void) { return g_instrument.GetCalMode(); }
 
-const char* GetCalSteps(void) { return ""; }
+const char* GetCalSteps(void) { return g_instrument.GetCalSteps(); }
 
-int GetCalProgress(void) { return GetLastErrorCode(); }
+int GetCalProgress(void) { return g_instrument.GetCalProgress(); }
 
-int AbortCalibration(void) { return 1; }
+int AbortCalibration(void) { return g_instrument.AbortCalibration(); }
 
 const char* GetCalibrationStandard(void) { return "OTHER"; }
 

@@ -1,24 +1,21 @@
 // Command exports: the interpreter, raw packets and plain commands.
+#include "control/instrument.h"
+#include "files/command_interpreter.h"
 #include "host/export_support.h"
-#include "host/log.h"
 #include "host/port_lock.h"
 #include "include/spectro_driver.h"
 
 extern "C" {
 
-const char* Execute(const char*) {
-    return WithPortLock<const char*>("", [] {
-        SetLastErrorCode(0);
-        return NotConnected("");
-    });
-}
+// Takes the port lock itself, for the whole call.
+const char* Execute(const char* line) { return ExecuteCommandLine(line); }
 
 int ExecuteBinary(const unsigned char*, int, int, unsigned char*, int) {
     return WithPortLock(0, [] { return NotConnected(0); });
 }
 
-const char* SendCommand(const char*, int) {
-    return WithPortLock<const char*>("", [] { return NotConnected(""); });
+const char* SendCommand(const char* command, int timeoutMs) {
+    return WithPortLock<const char*>("", [&] { return g_instrument.SendCommand(command, timeoutMs); });
 }
 
 }  // extern "C"

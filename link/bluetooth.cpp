@@ -289,6 +289,7 @@ int OpenSerialPort(CBluetooth& link, const std::string& firstWord) {
     {
         CriticalSectionLock lock(ClassLock());
         link.serial_ = h;
+        link.serialReadTimeoutsSet_ = false;
     }
     link.packetMode_ = 1;
     link.connected_ = 1;
@@ -381,12 +382,17 @@ int CBluetooth::Receive(std::string& data, unsigned timeoutMs) {
 // Reads in steps of at most 100 ms, each asking only for the bytes the frame still
 // misses, until one whole packet is held or the time runs out.
 int CBluetooth::ReceiveSerial(std::string& data, unsigned timeoutMs) {
-    COMMTIMEOUTS timeouts;
-    std::memset(&timeouts, 0, sizeof timeouts);
-    GetCommTimeouts(serial_, &timeouts);
-    timeouts.ReadIntervalTimeout = 0;
-    timeouts.ReadTotalTimeoutConstant = 100;
-    SetCommTimeouts(serial_, &timeouts);
+    // Each read returns after at most 100 ms. Nothing else changes the port's
+    // time-outs, so they are set once per open: every change costs a round trip to
+    // the port's driver.
+    if (!serialReadTimeoutsSet_) {
+        COMMTIMEOUTS timeouts;
+        std::memset(&timeouts, 0, sizeof timeouts);
+        GetCommTimeouts(serial_, &timeouts);
+        timeouts.ReadIntervalTimeout = 0;
+        timeouts.ReadTotalTimeoutConstant = 100;
+        serialReadTimeoutsSet_ = SetCommTimeouts(serial_, &timeouts) != FALSE;
+    }
 
     char* buffer = ReadBuffer();
     int missing = static_cast<int>(bcp::kHeaderSize);

@@ -55,12 +55,13 @@ private:
     // Changed only under the class lock (and by the opener before it reports success).
     HANDLE serial_ = INVALID_HANDLE_VALUE;
     SOCKET socket_ = INVALID_SOCKET;
+    bool serialReadTimeoutsSet_ = false;
 
     std::mutex namesLock_;
     std::vector<std::string> deviceNames_;
 };
 
-// Opens the COM port named by the first word of the specification ("COM12").
+// Opens the COM port named by the first word of the port text ("COM12").
 int OpenSerialPort(CBluetooth& link, const std::string& firstWord);
 
 // The process-wide busy flag of the Bluetooth link. SetTransportBusy sets it in one

@@ -77,7 +77,7 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
     // Fields as strtok with ":" gives them: runs of colons, leading ones included,
     // separate like one.
     std::vector<std::string> fields;
-    const std::string lower = ToLowerAscii(spec);
+    const std::string lower = portspec::Lower(spec);
     std::size_t i = 0;
     while (i < lower.size()) {
         while (i < lower.size() && lower[i] == ':') ++i;
@@ -89,7 +89,7 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
     if (fields.size() >= 2) {
         out.vendor = fields[0];
         out.product = fields[1];
-        if (fields.size() >= 3) out.model = ToUpperAscii(fields[2]);
+        if (fields.size() >= 3) out.model = portspec::Upper(fields[2]);
     } else {
         out.vendor = kMakerUsbVendorText;
         if (!fields.empty()) out.product = fields[0];
@@ -102,12 +102,16 @@ bool UsbPathMatches(const std::string& lowerPath, const std::string& filter) {
     return at != std::string::npos && at > 0;
 }
 
-std::string ToLowerAscii(std::string text) {
+namespace portspec {
+
+std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string ToUpperAscii(std::string text) {
+std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
+
+}  // namespace portspec

@@ -46,5 +46,8 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec);
 // character; the search of both USB links keeps such paths.
 bool UsbPathMatches(const std::string& lowerPath, const std::string& filter);
 
-std::string ToLowerAscii(std::string text);
-std::string ToUpperAscii(std::string text);
+// ASCII case changes for device paths and models.
+namespace portspec {
+std::string Lower(std::string text);
+std::string Upper(std::string text);
+}  // namespace portspec

@@ -29,11 +29,6 @@ start_wine_env() {
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export SPECTRO_NATIVE_BIN=$NATIVE_BUILD
     trap stop_wine_env EXIT
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "Creating wine prefix $WINEPREFIX"
-        /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-    fi
-    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null &
     # A display for the driver's windows; Xvfb picks a free number and reports it.
     local fifo
     fifo=$(mktemp -u)
@@ -44,4 +39,17 @@ start_wine_env() {
     read -r display <"$fifo"
     rm -f "$fifo"
     export DISPLAY=:$display
+    # wine's desktop process, started with the services below, must see the display.
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null &
+    # Start wine's own services now, detached from any test's output: started by the
+    # first test instead, they would inherit its pipes and keep CTest waiting.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating wine prefix $WINEPREFIX"
+        /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
+    else
+        /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
+    fi
+    # Without a window manager on the virtual display, wine's managed windows take
+    # about two seconds each to close; unmanaged ones close at once.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 }

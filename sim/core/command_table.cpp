@@ -24,6 +24,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterIdentityCommands(table);
     RegisterSettingsCommands(table);
     RegisterMeasurementCommands(table);
+    RegisterCalibrationCommands(table);
 }
 
 }  // namespace sim

@@ -51,6 +51,7 @@ private:
 void RegisterIdentityCommands(CommandTable& table);
 void RegisterSettingsCommands(CommandTable& table);
 void RegisterMeasurementCommands(CommandTable& table);
+void RegisterCalibrationCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

@@ -13,6 +13,28 @@ Reply ProfilingState(const Profiling& p) {
     return Reply::Ok(text);
 }
 
+// The values the firmware accepts for the parameters the driver sets; a parameter not
+// listed takes any text.
+struct ParamRange {
+    const char* name;
+    long long low, high;
+};
+const ParamRange kParamRanges[] = {
+    {"measaveragenum", 1, 8},   {"allowsamplestore", 0, 1}, {"volumelevel", 0, 2},
+    {"meastriggermode", 0, 3},  {"powermanagement", 0, 3},  {"colorspace", 0, 41},
+    {"illumobs", 0, 23},        {"handedness", 0, 1},       {"metamerism1", 0, 23},
+    {"metamerism2", 0, 23},     {"measlampmode", 0, 1},     {"uvsetting", 0, 2},
+};
+
+bool AcceptedValue(const std::string& name, const std::string& value) {
+    for (const ParamRange& r : kParamRanges) {
+        if (ToLower(name) != r.name) continue;
+        long long n = 0;
+        return ParseInt(value, n) && n >= r.low && n <= r.high;
+    }
+    return true;
+}
+
 bool KnownTransform(const InstrumentState& s, const std::string& name) {
     if (EqualsNoCase(name, "OFF")) return true;
     for (const std::string& t : s.transforms)
@@ -30,7 +52,9 @@ void RegisterSettingsCommands(CommandTable& table) {
     table.Add("param set", [](CommandContext& c) {
         Param* p = c.state.FindParam(c.Arg(0));
         if (!p || c.ArgCount() < 2) return Reply::Fail(kStatusBadArgument);
-        p->value = c.command.Rest(c.args + 1);
+        const std::string value = c.command.Rest(c.args + 1);
+        if (!AcceptedValue(c.Arg(0), value)) return Reply::Fail(kStatusBadArgument);
+        p->value = value;
         return Reply::Ok();
     });
 

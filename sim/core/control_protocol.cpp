@@ -265,7 +265,9 @@ ControlResult HandleControlLine(Instrument& instrument, const std::string& rawLi
     }
     if (verb == "reset") {
         instrument.Reset();
-        return Answer("OK");
+        ControlResult result = Answer("OK");
+        result.action = ControlResult::Action::Reset;
+        return result;
     }
     if (verb == "drop" || verb == "quit") {
         ControlResult result = Answer("OK");

@@ -6,6 +6,7 @@
 //   ping                          OK
 //   set <key> <value...>          OK            state values, see StateKeys()
 //   get <key>                     OK <value>
+//   keys                          OK <key>...   the keys that set and get know
 //   trigger                       OK            a measurement on the instrument
 //   fault <option>...             OK            options below
 //   busy <option>...              OK            match= wait= total= polls= for= times=
@@ -14,7 +15,8 @@
 //   count                         OK <commands received since start>
 //   clearlog                      OK
 //   wait match=<glob> [timeout=<ms>] [from=<n>]   OK <position> | ERR timeout
-//   reset                         OK            initial state, no faults, empty log
+//   reset                         OK            initial state, no faults, empty log; the
+//                                               server also forgets unread input and unsent replies
 //   drop                          OK            the server hangs up the link now
 //   quit                          OK            the server stops
 //
@@ -41,7 +43,7 @@ std::string FormatLogLine(const LogEntry& entry);
 bool ParseLogLine(const std::string& line, LogEntry& entry);
 
 struct ControlResult {
-    enum class Action { None, Quit, Drop, Wait };
+    enum class Action { None, Quit, Drop, Wait, Reset };
     Action action = Action::None;
     std::string answer;  // without the final line feed; lines joined by '\n'
 
@@ -51,8 +53,8 @@ struct ControlResult {
     std::size_t waitFrom = 0;
 };
 
-// Runs the lines that need no server; Quit, Drop and Wait come back as actions for
-// the server, which answers them itself (WaitAnswer formats the answer of a wait).
+// Runs the lines that need no server; Quit, Drop, Wait and Reset come back as actions
+// for the server (WaitAnswer formats the answer of a wait; the others carry theirs).
 ControlResult HandleControlLine(Instrument& instrument, const std::string& line);
 std::string WaitAnswer(long position);
 

@@ -57,7 +57,6 @@ public:
     // The fault for the command with this 1-based index and text, spending one use.
     std::optional<Fault> Take(std::uint64_t index, const std::string& text);
     void Clear() { armed_.clear(); }
-    std::size_t Armed() const { return armed_.size(); }
 
 private:
     struct Entry {

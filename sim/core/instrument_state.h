@@ -37,6 +37,17 @@ struct Calibration {
     bool calibrated = true;
     int neededStatus = 142;             // what Meas and "meas done?" answer while not calibrated
     std::string neededSteps = "WHITE BLACK";  // "CalStatus Get" payload while not calibrated
+
+    // Calibration steps ("CalWhite", "CalBlack Run", "CalUV Run"; commands_calibration.cpp).
+    int startStatus = 0;     // what a step command answers: 0 done at once; 5, 7, 158 or 159
+                             // the step goes on (ended by its "Done?"); anything else refused
+    int pendingPolls = 0;    // "Done?" polls answered with startStatus before the step ends
+    int doneStatus = 0;      // what the ending "Done?" answers; 0 counts the step as done
+    std::string pending;     // the step going on: "white", "black" or "uv"; empty when none
+    int pollsLeft = 0;
+    bool whiteDone = false;
+    bool blackDone = false;
+    int steps = 0;           // step commands received
 };
 
 struct Measurement {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace sim {
 
@@ -33,10 +34,17 @@ struct Reply {
     bool hasBinary = false;
     std::string binary;      // after "|"
 
-    static Reply Ok(std::string payload = std::string()) { return Reply{kStatusOk, std::move(payload)}; }
-    static Reply Fail(int status) { return Reply{status}; }
+    Reply() = default;
+    explicit Reply(int status, std::string payload = std::string())
+        : status(status), payload(std::move(payload)) {}
+
+    static Reply Ok(std::string payload = std::string()) { return Reply(kStatusOk, std::move(payload)); }
+    static Reply Fail(int status) { return Reply(status); }
     static Reply Binary(std::string payload, std::string bytes) {
-        return Reply{kStatusOk, std::move(payload), true, std::move(bytes)};
+        Reply reply(kStatusOk, std::move(payload));
+        reply.hasBinary = true;
+        reply.binary = std::move(bytes);
+        return reply;
     }
 };
 

@@ -18,7 +18,6 @@ public:
     // The outputs for every command the bytes complete, in order.
     std::vector<Output> Feed(const char* data, std::size_t size);
     void Reset() { reader_.Reset(); }
-    const FrameReader& Reader() const { return reader_; }
 
 private:
     Instrument& instrument_;

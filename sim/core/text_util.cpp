@@ -21,10 +21,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ToLower(a) == ToLower(b);
 }
 
-bool ContainsNoCase(const std::string& text, const std::string& part) {
-    return ToLower(text).find(ToLower(part)) != std::string::npos;
-}
-
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
     std::size_t i = 0;

@@ -9,7 +9,6 @@ namespace sim {
 std::string ToLower(std::string text);
 std::string ToUpper(std::string text);
 bool EqualsNoCase(const std::string& a, const std::string& b);
-bool ContainsNoCase(const std::string& text, const std::string& part);
 
 // Blank-separated words; runs of blanks count as one.
 std::vector<std::string> SplitWords(const std::string& text);

@@ -73,6 +73,10 @@ bool PtyPort::Open(const std::string& link, std::string& error) {
     return true;
 }
 
+void PtyPort::Flush() {
+    if (slave_ >= 0) tcflush(slave_, TCIOFLUSH);
+}
+
 void PtyPort::Close() {
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);

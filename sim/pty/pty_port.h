@@ -19,6 +19,8 @@ public:
     bool Open(const std::string& link, std::string& error);
     void Close();
     bool Reopen(std::string& error) { return Open(link_, error); }
+    // Discards what the driver wrote and the simulator has not read, and the reverse.
+    void Flush();
 
     int Master() const { return master_; }
     const std::string& SlavePath() const { return slavePath_; }

@@ -153,8 +153,10 @@ void SimServer::WritePty(std::int64_t now) {
 }
 
 void SimServer::DropLink() {
-    // Whatever was still to be written belonged to the link that is gone.
+    // Whatever was still to be written belonged to the link that is gone, and so did
+    // the delays still queued behind it.
     pending_.clear();
+    tailDueMs_ = 0;
     session_.Reset();
     std::string error;
     if (!pty_.Reopen(error)) {
@@ -197,6 +199,13 @@ bool SimServer::ServeLines(Client& client) {
             }
             case ControlResult::Action::Drop:
                 DropLink();
+                SendLine(client.fd, result.answer);
+                break;
+            case ControlResult::Action::Reset:
+                pending_.clear();
+                tailDueMs_ = 0;
+                session_.Reset();
+                pty_.Flush();
                 SendLine(client.fd, result.answer);
                 break;
             case ControlResult::Action::Quit:

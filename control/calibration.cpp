@@ -1,0 +1,353 @@
+// Calibration: the step operations (white standard, black trap, UV tile), the step
+// interface a host drives with its own user interface, the calibration state query,
+// and the guided calibration with the driver's own prompts.
+//
+// Threads: the step operations, GetCalStatus and Calibrate run with the port lock
+// held. GetCalMode, GetCalSteps and AbortCalibration send without it (each exchange
+// is whole under the transaction lock); GetCalProgress only reads. A step that goes
+// on in the instrument stays pending and the status poll (or, in guided Device mode,
+// this thread itself) asks for its end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/code_text.h"
+#include "control/instrument.h"
+#include "control/model_profile.h"
+#include "host/error_codes.h"
+#include "host/language.h"
+#include "host/log.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr unsigned kCalTimeoutMs = 3000;
+constexpr DWORD kUvPollMs = 250;
+constexpr DWORD kGuidedSleepMs = 10;
+constexpr int kGuidedSleeps = 25;
+
+const char* const kWhiteDirty = "FAILED Calibration: Incorrect or dirty White Calibration Standard.";
+const char* const kTriggerReleased = "FAILED Calibration: Trigger was released prematurely.";
+const char* const kWrongBlackTrap = "FAILED Calibration: Incorrect Black Trap.";
+const char* const kCalNotConnected = "FAILED Calibration: NOT Connected";
+const char* const kCalInvalidStep = "FAILED Calibration: Invalid Step";
+
+// The steps that share one frame; UV1 (UVCal) waits for its own end and has its own.
+struct CalStep {
+    const char* command;
+    const char* pollCommand;
+    const char* failText;
+    bool flashOnEveryModel;  // else only on the UV models
+    bool whiteStandard;      // 140 and 141 mean a wrong or dirty white standard
+    bool keepsGoingWithoutSoftwareMode;
+};
+
+enum StepIndex { kWhite, kBlack, kVerifyUv };
+
+const CalStep kSteps[] = {
+    {"CalWhite", "CalWhite Done?", "FAILED WhiteCal: Code 0x%02X", false, true, false},
+    {"CalBlack Run", "CalBlack Done?", "FAILED BlackCal: Code 0x%02X", false, false, false},
+    {"CalUV Run", "CalUV Done?", "FAILED VerifyUV: Code 0x%02X", true, false, true},
+};
+
+int ModelCode() { return g_modelProfile.modelCode; }
+bool IsUvModel() { return ModelCode() == 134 || ModelCode() == 497; }
+bool HasScreens() { return ModelCode() >= 185; }
+// Models without a trigger choice measure only when the driver asks.
+bool NeedsSoftwareReadingMode() { return ModelCode() < 155; }
+
+void RecordStatus(int status, const char* format) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(status));
+    LogError(status, text);
+}
+
+// Switches the reading mode to "Software" for a step and back after it, keeping the
+// step's last-error code across the restore's own commands.
+class SoftwareReadingMode {
+public:
+    explicit SoftwareReadingMode(CInstrument& instrument) : instrument_(instrument) {
+        const char* mode = instrument_.GetOption("Reading_Mode");
+        saved_ = mode ? mode : "";
+        switched_ = instrument_.SetOption("Reading_Mode", "Software") != 0;
+    }
+    bool Switched() const { return switched_; }
+    void Restore() {
+        int code = LastErrorCode();
+        instrument_.SetOption("Reading_Mode", saved_.c_str());
+        SetLastErrorCode(code);
+    }
+
+private:
+    CInstrument& instrument_;
+    std::string saved_;
+    bool switched_ = false;
+};
+
+std::vector<std::string> SplitSteps(const std::string& text) {
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) steps.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return steps;
+}
+
+bool SameName(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
+
+void PumpCallingThread() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+int CInstrument::RunCalStep(int stepIndex) {
+    const CalStep& step = kSteps[stepIndex];
+    std::optional<SoftwareReadingMode> readingMode;
+    if (NeedsSoftwareReadingMode()) {
+        readingMode.emplace(*this);
+        if (!readingMode->Switched() && !step.keepsGoingWithoutSoftwareMode) return 0;
+    }
+    WaitLampInterval();
+    if (HasScreens()) SetScreen("MAIN");
+
+    stepPollCommand = step.pollCommand;
+    std::string reply;
+    int status = RunCommand(step.command, reply, kCalTimeoutMs);
+    if (step.flashOnEveryModel || IsUvModel()) lastFlashTime = GetTickCount();
+
+    int result = 0;
+    if (status == 0) {
+        stepPending = 0;
+        result = 1;
+    } else if (status == 5 || status == 7) {
+        stepPending = 1;
+        result = 1;
+    } else if (step.whiteStandard && (status == 140 || status == 141)) {
+        LogError(status, kWhiteDirty);
+    } else {
+        stepPending = 0;
+        RecordStatus(status, step.failText);
+    }
+    if (readingMode) readingMode->Restore();
+    if (stepIndex == kVerifyUv) lastFlashTime = GetTickCount();
+    return result;
+}
+
+int CInstrument::WhiteCal() { return RunCalStep(kWhite); }
+
+int CInstrument::BlackCal() { return RunCalStep(kBlack); }
+
+int CInstrument::VerifyUV() { return RunCalStep(kVerifyUv); }
+
+int CInstrument::UVCal() {
+    SoftwareReadingMode readingMode(*this);
+    if (!readingMode.Switched()) return 0;
+    WaitLampInterval();
+    if (HasScreens()) SetScreen("MAIN");
+
+    std::string reply;
+    int status = RunCommand("CalUV Run", reply, kCalTimeoutMs);
+    int result = 0;
+    // No limit of its own: the instrument answers another status, or the link fails.
+    for (;;) {
+        if (status == 0) {
+            RunCommand("CalUV Get uvinc result", reply, kCalTimeoutMs);
+            result = 1;
+            break;
+        }
+        if (status != 5 && status != 7 && status != 158 && status != 159) {
+            RecordStatus(status, "FAILED UVCal: Code 0x%02X");
+            break;
+        }
+        Sleep(kUvPollMs);
+        status = RunCommand("CalUV Done?", reply, kCalTimeoutMs);
+    }
+    readingMode.Restore();
+    lastFlashTime = GetTickCount();
+    return result;
+}
+
+int CInstrument::GetCalStatus() {
+    std::string reply;
+    int status = RunCommand("CalStatus Get", reply, kCalTimeoutMs);
+    switch (status) {
+    case 0: return ReplyPayload(reply).find("OK") != std::string::npos ? 0 : 1;
+    case 132: return 4;
+    case 133: return 2;
+    case 142: return 1;
+    default: return -1;
+    }
+}
+
+const char* CInstrument::GetCalMode() {
+    if (ModelCode() < 155) return "Software";
+    std::string reply;
+    if (RunCommand("Param Get MeasTriggerMode", reply, kCalTimeoutMs) != 0) return "Unknown";
+    return std::atoi(ReplyPayload(reply).c_str()) == 0 ? "Software" : "Device";
+}
+
+const char* CInstrument::GetCalSteps() {
+    const std::string mode = GetCalMode();
+    if (HasScreens() && mode == "Device") return "DeviceDisplay";
+    if (IsUvModel()) {
+        std::string reply;
+        if (RunCommand("CalStatus Get", reply, kCalTimeoutMs) == 0 && reply.find("UV") != std::string::npos) {
+            if (reply.find("WHITE") == std::string::npos && reply.find("BLACK") == std::string::npos)
+                return "UV1;White;Black;UV2";
+            return "White;Black;UV1;White;Black;UV2";
+        }
+    }
+    return "White;Black";
+}
+
+int CInstrument::AbortCalibration() {
+    stepPending = 0;
+    if (HasScreens()) SetScreen("MEASURE");
+    // After the screen's commands, whose statuses would otherwise leave code 0 as the
+    // reason of the abort.
+    LogError(err::kUserAborted, errtext::kUserAborted);
+    return 1;
+}
+
+int CInstrument::CalibrateStep(const char* step) {
+    PortLockGuard lock;
+    if (!lock.Held()) return 0;
+    if (!IsConnected()) {
+        LogError(err::kCalNotConnected, kCalNotConnected);
+        return 0;
+    }
+    const std::string name = step ? step : "";
+    if (SameName(name, "White")) return WhiteCal();
+    if (SameName(name, "Black")) return BlackCal();
+    if (SameName(name, "UV1")) return UVCal();
+    if (SameName(name, "UV2")) return VerifyUV();
+    if (SameName(name, "DeviceDisplay")) return SetScreen("CALIBRATE");
+    LogError(err::kCalInvalidStep, kCalInvalidStep);
+    return 0;
+}
+
+int CInstrument::GetCalProgress() { return stepPending ? 1 : LastErrorCode(); }
+
+// Only a screen remembered at the start is shown again: in Device mode there is
+// none, and an empty "GUI Set" would be refused and leave its status as the last error.
+void CInstrument::RestoreScreen(const std::string& screen) {
+    if (HasScreens() && !screen.empty()) SetScreen(screen.c_str());
+}
+
+int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
+    int code = LastErrorCode();
+    CloseWaitMessageBox();
+    RestoreScreen(restoreScreen);
+    std::wstring text;
+    switch (code) {
+    case 107:
+        text = LoadLangString(22);
+        LogError(107, kTriggerReleased);
+        break;
+    case 139:
+        text = LoadLangString(23);
+        LogError(139, kWrongBlackTrap);
+        break;
+    case 140:
+    case 141:
+        text = LoadLangString(24);
+        LogError(code, kWhiteDirty);
+        break;
+    case err::kUserAborted:
+        // The user cancelled the wait box: no box, and the cancel stays the reason.
+        SetLastErrorCode(code);
+        return 0;
+    default:
+        RecordStatus(code, "FAILED Calibration: Code %02X");
+        text = FormatCodeText(LoadLangString(25), code);
+        break;
+    }
+    ShowDriverMessageBox(text, MB_OK);
+    SetLastErrorCode(code);
+    return 0;
+}
+
+int CInstrument::Calibrate() {
+    const std::vector<std::string> steps = SplitSteps(GetCalSteps());
+    // Anything but "Software", "Unknown" included, is led by the instrument's trigger.
+    const bool device = _stricmp(GetCalMode(), "Software") != 0;
+
+    std::string restoreScreen;
+    if (HasScreens() && !device) {
+        std::string reply;
+        if (RunCommand("GUI Get", reply, kCalTimeoutMs) != 0) return 0;
+        restoreScreen = ReplyPayload(reply);
+        SetScreen("MAIN");
+    }
+
+    std::wstring prompt;
+    for (const std::string& step : steps) {
+        if (SameName(step, "DeviceDisplay")) {
+            std::wstring text = LoadLangString(76);
+            if (!CalibrateStep(step.c_str())) return GuidedStepFailed(restoreScreen);
+            if (ShowDriverMessageBox(text, MB_OKCANCEL) == IDOK) return 1;
+            AbortCalibration();
+            return 0;
+        }
+        if (SameName(step, "White")) {
+            prompt = LoadLangString(device ? 19 : 12);
+        } else if (SameName(step, "Black")) {
+            prompt = LoadLangString(device ? 20 : 15);
+        } else if (SameName(step, "UV2")) {
+            prompt = LoadLangString(device ? 32 : 31);
+        } else if (SameName(step, "UV1")) {
+            if (device) {
+                if (ShowDriverMessageBox(LoadLangString(30), MB_OKCANCEL) != IDOK) {
+                    LogError(err::kUserAborted, errtext::kUserAborted);
+                    return 0;
+                }
+                prompt = LoadLangString(33);
+            } else {
+                prompt = LoadLangString(31);
+            }
+        }
+
+        if (!device) {
+            if (ShowDriverMessageBox(prompt, MB_OKCANCEL) != IDOK) {
+                LogError(err::kUserAborted, errtext::kUserAborted);
+                return 0;
+            }
+        } else {
+            ShowWaitMessageBox(prompt, MB_OKCANCEL);
+        }
+        if (!CalibrateStep(step.c_str())) return GuidedStepFailed(restoreScreen);
+        if (!device) continue;
+
+        // The user triggers the reading on the instrument; this thread holds the port
+        // lock, so it makes the polls the status thread cannot.
+        for (;;) {
+            for (int i = 0; i < kGuidedSleeps; ++i) {
+                Sleep(kGuidedSleepMs);
+                PumpCallingThread();
+                if (WaitMessageBoxCancelled()) {
+                    LogError(err::kUserAborted, errtext::kUserAborted);
+                    return GuidedStepFailed(restoreScreen);
+                }
+            }
+            PollStatus();
+            int progress = GetCalProgress();
+            if (progress == 0) break;
+            if (progress != 1) return GuidedStepFailed(restoreScreen);
+        }
+        CloseWaitMessageBox();
+    }
+    RestoreScreen(restoreScreen);
+    return 1;
+}

@@ -1,0 +1,265 @@
+// The named settings the host reads and changes (GetAvailableSettings,
+// GetSettingOptions, GetOption, SetOption) and ApplyDefaultSettings.
+//
+// GetAvailableSettings, GetSettingOptions and GetOption run without the port lock
+// (GetOption's "Transform Get Name" is serialised by RunCommand itself); they take it
+// only for the moment they copy the stored code or the instrument object's texts,
+// which connect and the refresh rewrite under it. SetOption and ApplyDefaultSettings
+// hold it for their whole run.
+#include <initializer_list>
+#include <string>
+
+#include "control/config_code.h"
+#include "control/instrument.h"
+#include "control/model_profile.h"
+#include "control/setting_names.h"
+#include "control/settings_file.h"
+#include "host/error_codes.h"
+#include "host/export_support.h"
+#include "host/log.h"
+#include "host/port_lock.h"
+
+namespace {
+
+bool Holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+bool SameNoCase(const char* a, const char* b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+
+// A copy of a text of the instrument object, which connect and the refresh rewrite
+// under the port lock; `fallback` when the lock cannot be had.
+std::string LockedCopy(const std::string& text, const char* fallback) {
+    PortLockGuard guard;
+    return guard.Held() ? text : std::string(fallback);
+}
+
+// The stored code, read under the port lock as the exported GetConfiguration reads it.
+std::string StoredCode() {
+    PortLockGuard guard;
+    return ReadConfigSetting();
+}
+
+const char* InvalidOptionsRequest() {
+    LogError(err::kInvalidSetting, "FAILED GetSettingOptions: Invalid Setting");
+    return "";
+}
+
+const char* InvalidOptionRequest() {
+    LogError(err::kInvalidSetting, "FAILED GetOption: Invalid Setting");
+    return "";
+}
+
+int RefuseValue() {
+    LogError(err::kInvalidOption, "FAILED SetOption: Invalid Option");
+    return 0;
+}
+
+// The number of a setting name in any letter case; -1 when it is no setting. The map
+// is filled by the constructor and only read afterwards.
+int SettingIndexOf(const CInstrument& instrument, const char* name) {
+    if (!name) return -1;
+    auto it = instrument.settingKeyMap.find(ToLowerAscii(name));
+    return it == instrument.settingKeyMap.end() ? -1 : it->second;
+}
+
+// Position of `value` (any case) among `values`; -1 when none.
+int Choice(const char* value, std::initializer_list<const char*> values) {
+    int i = 0;
+    for (const char* v : values) {
+        if (SameNoCase(value, v)) return i;
+        ++i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+const char* CInstrument::GetAvailableSettings() {
+    switch (g_modelProfile.modelCode) {
+    case 128: case 131: case 158: case 161:
+        return "Connection_Method;Reading_Mode;Measurement_Area;Vadaveda;Transform";
+    case 134:
+        return "Connection_Method;Reading_Mode;Measurement_Area;Measurement_Mode;Vadaveda;Transform";
+    case 185:
+        return "Connection_Method;Reading_Mode;Measurement_Area";
+    case 188: case 191: case 197:
+        return "Connection_Method;Reading_Mode;Measurement_Area;Vadaveda;Transform;Sample_Storage";
+    case 497:
+        return "Connection_Method;Reading_Mode;Measurement_Area;Measurement_Mode;Vadaveda;Transform;Sample_Storage";
+    default:
+        return "";
+    }
+}
+
+const char* CInstrument::GetSettingOptions(const char* setting) {
+    static ReturnedText<4096> buffer;
+    const int model = g_modelProfile.modelCode;
+    switch (SettingIndexOf(*this, setting)) {
+    case kSettingConnectionMethod: {
+        std::string list = "USB";
+        if (model >= 158) {
+            const int count = bluetooth.ListBluetoothDevices("Dize");
+            // A name that would not fit whole is left out rather than cut.
+            for (int i = 0; i < count; ++i) {
+                const std::string name = bluetooth.GetBluetoothDeviceName(i);
+                if (list.size() + 1 + name.size() < 4096) list += ";" + name;
+            }
+        }
+        return buffer.Set(list);
+    }
+    case kSettingReadingMode:
+        return model >= 155 ? "Pressure;Button;Pressure_and_Button;Software" : "Button;Software";
+    case kSettingMeasurementArea:
+        return buffer.Set(LockedCopy(aperture, "Unknown"));
+    case kSettingVadaveda:
+        return profilingState == 'B' ? "OFF" : "OFF;ON";
+    case kSettingTransform:
+        return buffer.Set(LockedCopy(transformList, "OFF"));
+    case kSettingMeasurementMode:
+        if (model == 134 || model == 497) return "Tungsten;UV_D65;UV_ADJ1;UV_ADJ2";
+        return InvalidOptionsRequest();
+    case kSettingSampleStorage:
+        if (model >= 188) return "OFF;ON";
+        return InvalidOptionsRequest();
+    default:
+        return InvalidOptionsRequest();
+    }
+}
+
+const char* CInstrument::GetOption(const char* setting) {
+    static ReturnedText<1024> buffer;
+    buffer.Set("");
+    const int index = SettingIndexOf(*this, setting);
+    if (index < 0) return InvalidOptionRequest();
+    const int model = g_modelProfile.modelCode;
+    const std::string code = StoredCode();
+
+    switch (index) {
+    case kSettingConnectionMethod:
+        return model < 155 ? "USB" : buffer.Set(ReadConnectionSetting());
+    case kSettingReadingMode:
+        if (model < 155) return Holds(code, "T1") ? "Button" : "Software";
+        if (Holds(code, "T1")) return "Button";
+        if (Holds(code, "T2")) return "Pressure_and_Button";
+        if (Holds(code, "T3")) return "Software";
+        return "Pressure";
+    case kSettingMeasurementArea:
+        return buffer.Set(LockedCopy(aperture, "Unknown"));
+    case kSettingVadaveda: {
+        const char letter = profilingState;
+        if (letter == 'E' || letter == 'N') return "ON";
+        if (letter == 'B' || letter == 'X') return "OFF";
+        return "Unknown";
+    }
+    case kSettingTransform: {
+        std::string payload;
+        if (IsConnected() && RunSettingCommand("Transform Get Name", &payload) == 0) return buffer.Set(payload);
+        return "Unknown";
+    }
+    case kSettingMeasurementMode:
+        if (model != 134 && model != 197 && model != 497) return InvalidOptionRequest();
+        if (Holds(code, "U1")) return "UV_D65";
+        if (Holds(code, "U2")) return "UV_ADJ1";
+        if (Holds(code, "U3")) return "UV_ADJ2";
+        return "Tungsten";
+    case kSettingSampleStorage:
+        if (model < 155) return InvalidOptionRequest();
+        return Holds(code, "S1") ? "ON" : "OFF";
+    default:
+        return InvalidOptionRequest();
+    }
+}
+
+int CInstrument::SetOption(const char* setting, const char* value) {
+    PortLockGuard guard;
+    if (!guard.Held()) return 0;
+    const int index = SettingIndexOf(*this, setting);
+    if (index < 0) {
+        LogError(err::kInvalidSetting, "FAILED GetSettingOptions: Invalid Setting");
+        return 0;
+    }
+    const std::string text = value ? value : "";
+    const int model = g_modelProfile.modelCode;
+
+    if (index == kSettingConnectionMethod) {
+        if (model < 155 && !SameNoCase(text.c_str(), "USB")) return RefuseValue();
+        SetConfiguration(Holds(text, "Dize_") ? "M1" : "M0");
+        WriteConnectionSetting(text);
+        return 1;
+    }
+    if (index == kSettingMeasurementArea) {
+        if (text != aperture) return RefuseValue();
+        return 1;
+    }
+    if (!IsConnected()) return NotConnected(0);
+
+    std::string item;
+    switch (index) {
+    case kSettingReadingMode: {
+        if (model >= 155) {
+            const int mode = Choice(text.c_str(), {"Pressure", "Button", "Pressure_and_Button", "Software"});
+            if (mode < 0) return RefuseValue();
+            item = "T" + std::to_string(mode);
+        } else {
+            const int mode = Choice(text.c_str(), {"Button", "Software"});
+            if (mode < 0) return RefuseValue();
+            item = mode == 0 ? "T1" : "T3";
+        }
+        break;
+    }
+    case kSettingVadaveda: {
+        const int on = Choice(text.c_str(), {"OFF", "ON"});
+        if (on < 0) return RefuseValue();
+        item = "N" + std::to_string(on);
+        break;
+    }
+    case kSettingTransform:
+        return RunSettingCommand("Transform Select " + text) == 0 ? 1 : 0;
+    case kSettingMeasurementMode: {
+        const int mode = Choice(text.c_str(), {"Tungsten", "UV_D65", "UV_ADJ1", "UV_ADJ2"});
+        if (mode < 0) return RefuseValue();
+        item = "U" + std::to_string(mode);
+        break;
+    }
+    case kSettingSampleStorage: {
+        const int on = Choice(text.c_str(), {"OFF", "ON"});
+        if (on < 0) return RefuseValue();
+        item = "S" + std::to_string(on);
+        break;
+    }
+    default:
+        return RefuseValue();
+    }
+    // The value is accepted once it is stored; a parameter the instrument refuses has
+    // its status in the last-error pair.
+    SetConfiguration(item.c_str());
+    return 1;
+}
+
+int CInstrument::ApplyDefaultSettings(const char*) {
+    PortLockGuard guard;
+    if (!guard.Held()) return 1;
+    const int model = g_modelProfile.modelCode;
+    SetOption("Reading_Mode", model < 155 ? "Button" : "Pressure");
+    if (model == 134 || model == 197 || model == 497) SetOption("Measurement_Mode", "Tungsten");
+    SetOption("Sample_Storage", "OFF");
+    SetOption("Transform", "OFF");
+    SetOption("Vadaveda", "OFF");
+
+    if (model >= 185) {
+        int colorSpace = 0;
+        if (ParamGet("ColorSpace", colorSpace) != 0) return 1;
+        if (colorSpace == 0) {
+            // Pass/fail only: give the instrument a colour space it allows. Each allowed
+            // keyword is set in turn, so it ends with the last one of the table.
+            std::string payload;
+            if (RunSettingCommand("ModelConfig Get AllowedColorSpaces", &payload) != 0) return 1;
+            const std::string allowed = " " + payload;
+            for (int i = 1; i < kColorSpaceKeywordCount; ++i) {
+                if (!Holds(allowed, (std::string(" ") + ColorSpaceKeywords[i]).c_str())) continue;
+                if (RunSettingCommand("Param Set ColorSpace " + std::to_string(i)) != 0) return 1;
+            }
+        }
+        SetScreen("MEASURE");
+    }
+    return 0;
+}

@@ -1,0 +1,133 @@
+// The status thread: about four times a second it asks the instrument whether a
+// measurement was taken with its own trigger, whether it lost its calibration, or
+// whether a calibration step the driver started has ended.
+//
+// Threads: the loop runs on the status thread; PollStatus also runs on the host's
+// thread during guided calibration. The poll only tries the port lock, so it never
+// blocks an export and is skipped while one runs. A link failure inside the poll
+// disconnects on this thread (RunCommand), which sets the stop flag; the thread then
+// ends without anyone waiting for it.
+#include <windows.h>
+
+#include "control/instrument.h"
+#include "host/main_app.h"
+
+namespace {
+
+struct StatusThreadStart {
+    CInstrument* instrument;
+    unsigned generation;
+};
+
+// How long Connect waits for a new thread to be running; thread start-up only waits
+// for the loader, which a connecting host does not hold.
+constexpr DWORD kStartWaitMs = 5000;
+
+constexpr DWORD kCyclePauseMs = 250;
+// How often a thread whose link reports not connected looks again. It sends nothing
+// meanwhile; the stop event ends the wait at once.
+constexpr DWORD kIdleCheckMs = 100;
+constexpr unsigned kPollTimeoutMs = 3000;
+
+bool KeepsStepPending(int status) { return status == 5 || status == 7 || status == 107 || status == 148; }
+
+bool MeansNotCalibrated(int status) { return (status >= 131 && status <= 133) || status == 142; }
+
+}  // namespace
+
+DWORD WINAPI CInstrument::StatusThreadMain(void* start) {
+    auto* args = static_cast<StatusThreadStart*>(start);
+    CInstrument* instrument = args->instrument;
+    unsigned generation = args->generation;
+    delete args;
+    instrument->statusStarted_.Set();
+    instrument->StatusThreadLoop(generation);
+    // Last act: from here on the thread touches nothing of the driver's. A newer
+    // thread's running mark is not ours to clear.
+    int mine = static_cast<int>(generation);
+    instrument->statusThreadRunning.compare_exchange_strong(mine, 0);
+    return 0;
+}
+
+bool CInstrument::StatusThreadStopping(unsigned generation) const {
+    return stopFlag != 0 || statusGeneration_ != generation;
+}
+
+void CInstrument::StatusThreadLoop(unsigned generation) {
+    while (!StatusThreadStopping(generation)) {
+        if (!IsConnected()) {
+            statusStop_.Wait(kIdleCheckMs);
+            continue;
+        }
+        // One wait for the whole pause: a stop request sets the event and ends it at
+        // once, so the thread need not wake every few milliseconds to look.
+        statusStop_.Wait(kCyclePauseMs);
+        if (StatusThreadStopping(generation)) return;
+        if (polling) PollStatus();
+    }
+}
+
+bool CInstrument::StartStatusThread() {
+    unsigned generation = ++statusGeneration_;
+    // The running mark holds the generation (never 0), so a winding-down older thread
+    // cannot clear the mark of this one.
+    if (generation == 0) generation = ++statusGeneration_;
+    stopFlag = 0;
+    statusStop_.Reset();
+    statusThreadRunning = static_cast<int>(generation);
+    // The new thread must be running the driver's code before Connect returns: a host
+    // that unloads the library right away would otherwise leave a thread still
+    // waiting to start, which would then run in unmapped code.
+    statusStarted_.Reset();
+    auto* start = new StatusThreadStart{this, generation};
+    statusThread = CreateThread(nullptr, 0, StatusThreadMain, start, 0, &statusThreadId);
+    if (!statusThread) {
+        delete start;
+        statusThreadRunning = 0;
+        return false;
+    }
+    if (!statusStarted_.Wait(kStartWaitMs)) {
+        // Not running yet: it ends at once whenever it does start.
+        StopStatusThread();
+        return false;
+    }
+    return true;
+}
+
+void CInstrument::StopStatusThread() {
+    if (!statusThread) return;
+    stopFlag = 1;
+    statusStop_.Set();
+    if (GetCurrentThreadId() != statusThreadId && !g_processExiting) {
+        // At most 500 waits of 10 ms, on the flag rather than the handle: under the
+        // loader lock (FreeLibrary) a thread's handle never becomes signalled.
+        for (int i = 0; i < 500 && statusThreadRunning; ++i) Sleep(10);
+    }
+    CloseHandle(statusThread);
+    statusThread = nullptr;
+    statusThreadId = 0;
+}
+
+void CInstrument::PollStatus() {
+    if (!TryLockPort()) return;
+    std::string reply;
+    if (stepPending) {
+        // The step's poll command: written under the port lock, which this poll holds.
+        std::string command = stepPollCommand;
+        int status = RunCommand(command.c_str(), reply, kPollTimeoutMs);
+        if (!KeepsStepPending(status)) {
+            stepPending = 0;
+            lastFlashTime = GetTickCount();
+        }
+    } else {
+        int status = RunCommand("meas done?", reply, kPollTimeoutMs);
+        if (status == 0) {
+            dataReady = 0;
+            ClearSpectralRows();
+            if (GetMeasData()) dataReady = 1;
+        } else if (MeansNotCalibrated(status)) {
+            calibrated = 0;
+        }
+    }
+    UnlockPort();
+}

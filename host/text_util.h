@@ -1,0 +1,23 @@
+// Text helpers shared by the subsystems, free of any system call: splitting into
+// tokens and the "\u" escapes that carry characters outside the narrow range
+// through narrow texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The tokens of `text` separated by any of the `delimiters`; runs of delimiters count
+// as one, leading and trailing delimiters give nothing.
+std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters);
+
+// A backslash, "u" and exactly four hexadecimal digits become that UTF-16 unit; every
+// other byte becomes the unit of the same value (the bytes are read as ISO 8859-1).
+std::wstring UnescapeToWide(const std::string& text);
+
+// The escapes of a language-file value: every "\t" becomes a tab, then every "\n" a
+// line feed, then every "\r" a carriage return.
+std::wstring ExpandControlEscapes(const std::wstring& text);
+
+// The narrow text with every byte below 0x20, every byte from 0x80 up and every
+// question mark replaced by "_".
+std::string ReplaceUnsafeNarrowBytes(const std::string& text);

@@ -1,0 +1,153 @@
+// What identification leaves in the instrument object: firmware, aperture, suffix,
+// transforms, name, Bluetooth permission and the profiling dates judged by an
+// injected clock. The driver is linked in, so its members can be read; the
+// instrument is the native simulator on the fixture's COM port.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "control/identity_text.h"
+#include "control/instrument.h"
+#include "control/model_profile.h"
+#include "host/module_state.h"
+#include "include/spectro_driver.h"
+#include "tests/win/test_connect_rig.h"
+
+namespace {
+
+std::time_t g_now = 0;
+std::time_t FixedClock() { return g_now; }
+
+std::time_t LocalTime(int year, int month, int day, int hour) {
+    std::tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+class IdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.Connect()) << sim_.LastError();
+        ASSERT_TRUE(sim_.Reset());
+        const std::string port = conntest::SimComPort();
+        ASSERT_FALSE(port.empty()) << "no simulator fixture (SPECTRO_SIM_STATE)";
+        const std::string folder = MakeTempFolder("identity");
+        g_settingsPath = folder + "\\Zu47VE+ZUZ.ini";
+        WritePrivateProfileStringA("Options", "Connection", (port + " Dize").c_str(), g_settingsPath.c_str());
+        g_appLocalMode = 1;
+        g_messageBoxes = 0;
+        g_legacy = 0;
+        g_instrument.LoadModelProfile();
+        g_now = LocalTime(2024, 3, 10, 12);
+        g_instrument.identificationClock = FixedClock;
+    }
+
+    void TearDown() override {
+        Disconnect();
+        g_instrument.identificationClock = nullptr;
+        g_legacy = 0;
+        sim_.ClearFaults();
+    }
+
+    sim::SimClient sim_;
+};
+
+TEST_F(IdentityTest, FirmwareApertureTransformsNameAndBluetooth) {
+    ASSERT_TRUE(sim_.Set("transforms", "TransformA X1 Y2"));
+    ASSERT_TRUE(sim_.Set("aperture", "small"));
+    ASSERT_TRUE(sim_.Set("bluetooth", "0"));
+    ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+    EXPECT_EQ(g_instrument.reportedModel, "Zu47VE+ZUZ");
+    EXPECT_FLOAT_EQ(g_instrument.firmwareVersion, 2.10f);
+    EXPECT_EQ(g_instrument.firmwareBuild, 345);
+    EXPECT_EQ(g_instrument.firmwareVersionText, "2.10.345");
+    EXPECT_EQ(g_instrument.aperture, "Small");
+    EXPECT_EQ(g_instrument.transformList, "OFF;X1;Y2");
+    EXPECT_EQ(g_instrument.modelSuffix, "NA");
+    EXPECT_EQ(g_instrument.instrumentName, "NA");  // the instrument has no name
+    EXPECT_EQ(g_instrument.bluetoothPermission, "No");
+    EXPECT_EQ(g_instrument.serialNumber, "1234567");
+    EXPECT_EQ(g_instrument.profilingStatus, "NA");  // no profile loaded
+    EXPECT_EQ(g_instrument.profilingExpiration, "NA");
+
+    Disconnect();
+    EXPECT_EQ(g_instrument.aperture, "Unknown");
+    EXPECT_EQ(g_instrument.selectedTransform, "Unknown");
+    EXPECT_EQ(g_instrument.serialNumber, "1234567");
+    EXPECT_EQ(g_instrument.reportedModel, "Zu47VE+ZUZ");
+
+    ASSERT_TRUE(sim_.Set("name", "Lab 1"));
+    ASSERT_TRUE(sim_.Set("bluetooth", "1"));
+    ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+    EXPECT_EQ(g_instrument.instrumentName, "Lab 1");
+    EXPECT_EQ(g_instrument.bluetoothPermission, "Yes");
+}
+
+TEST_F(IdentityTest, FailedQueriesOfIdentificationKeepTheirDefaults) {
+    ASSERT_TRUE(sim_.Set("profiling.loaded", "1"));
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("VADAVEDA GET EXPIRATIONDATE").Status(0x2)));
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Bluetooth Get Allowed?").Status(0x2)));
+    ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+    EXPECT_EQ(g_instrument.profilingStatus, "NA");
+    EXPECT_EQ(g_instrument.profilingExpiration, "NA");
+    EXPECT_NE(g_instrument.profilingCreation, "NA");
+    EXPECT_EQ(g_instrument.bluetoothPermission, "Unknown");
+}
+
+TEST_F(IdentityTest, ProfilingDatesAreJudgedByTheClock) {
+    struct Case {
+        const char* expiration;
+        const char* status;
+    } cases[] = {
+        {"03/11/24", "Expired"}, {"03/12/24", "Expires Soon"}, {"03/18/24", "Expires Soon"},
+        {"03/19/24", "OK"},      {"13/40/24", "NA"},
+    };
+    ASSERT_TRUE(sim_.Set("profiling.loaded", "1"));
+    ASSERT_TRUE(sim_.Set("profiling.created", "01/15/24"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expiration);
+        ASSERT_TRUE(sim_.Set("profiling.expiration", c.expiration));
+        ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+        EXPECT_EQ(g_instrument.profilingStatus, c.status);
+        std::time_t expiration = 0;
+        const std::string expected = ReadProfilingDate(std::string("X ") + c.expiration, expiration)
+                                         ? FormatUtcTimestamp(expiration)
+                                         : std::string("NA");
+        EXPECT_EQ(g_instrument.profilingExpiration, expected);
+        EXPECT_EQ(g_instrument.profilingCreation, FormatUtcTimestamp(LocalTime(2024, 1, 15, 0)));
+    }
+}
+
+TEST_F(IdentityTest, UsbTriesBothLinksAndReportsTheWinUsbLink) {
+    WritePrivateProfileStringA("Options", "Connection", "USB", g_settingsPath.c_str());
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(g_instrument.current.load(), &g_instrument.usbw);
+    EXPECT_NE(GetLastErrorCode(), 0);
+    EXPECT_EQ(GetLastErrorCode(), g_instrument.usbw.GetErrorCode());
+    EXPECT_EQ(GetLastErrorString(), g_instrument.usbw.GetErrorText());
+    EXPECT_EQ(IsConnected(), 0);
+}
+
+TEST_F(IdentityTest, OlderInterfaceAcceptsAnyModelWord) {
+    g_legacy = 1;
+    ASSERT_TRUE(sim_.Set("model", "DM47UV_PRO_X"));
+    ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+    EXPECT_EQ(g_instrument.reportedModel, "DM47UV_PRO_X");
+    EXPECT_EQ(g_instrument.modelSuffix, "PRO");
+    EXPECT_EQ(g_modelProfile.modelCode, 197);
+    EXPECT_EQ(g_modelProfile.modelString, "Zu47VE+ZUZ");
+
+    g_legacy = 0;
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(GetLastErrorCode(), 20488);
+    EXPECT_STREQ(GetLastErrorString(), "Incorrect Instrument Model: DM47UV_PRO_X");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// What every link must do the same way (or in its own documented way), run over all
+// four: the serial link on the simulator program's pseudo-terminal, the Bluetooth
+// socket, WinUSB and the kernel-driver link.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/error_codes.h"
+#include "support/link_rig.h"
+
+namespace {
+
+using linktest::LinkRig;
+
+ULONGLONG Now() { return GetTickCount64(); }
+
+class LinkTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string error;
+        rig_ = linktest::MakeRig(GetParam(), error);
+        ASSERT_NE(rig_, nullptr) << error;
+        ASSERT_EQ(rig_->Open(), 1) << rig_->Link().GetErrorCode() << " " << rig_->Link().GetErrorText();
+    }
+    void TearDown() override {
+        if (rig_) rig_->Link().ClosePort();
+    }
+    CTransport& Link() { return rig_->Link(); }
+    std::unique_ptr<LinkRig> rig_;
+};
+
+TEST_P(LinkTest, FramesCarryBinaryPayloadsBothWays) {
+    const std::string payload("Param Set X|\x7E\x00\x7F\x7E", 16);
+    ASSERT_EQ(payload.size(), 16u);
+    rig_->Arm(sim::Fault::Next().Reply(payload));
+    ASSERT_EQ(Link().SendPacket(payload.data(), static_cast<int>(payload.size())), 1);
+    std::string reply;
+    ASSERT_EQ(Link().RecvPacket(reply, 2000), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply, payload);
+    const auto log = rig_->Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().payload, payload);
+
+    // Length 0 is the text up to its terminating zero.
+    ASSERT_EQ(Link().SendPacket("version\0ignored", 0), 1);
+    ASSERT_EQ(Link().RecvPacket(reply, 2000), 1);
+    EXPECT_EQ(rig_->Log().back().payload, "version");
+}
+
+struct ReceiveCase {
+    const char* name;
+    sim::Fault fault;
+    // Expected code of RecvPacket by link kind; 0 means success.
+    std::map<std::string, int> code;
+};
+
+TEST_P(LinkTest, ReceiveChecksPerLink) {
+    const int bad = err::kInvalidBcp, shortLength = err::kPacketLength;
+    const ReceiveCase cases[] = {
+        {"empty packet", sim::Fault::Next().Empty(), {{"serial", 0}, {"bluetooth", 0}, {"usbw", 0}, {"usbq", 0}}},
+        {"wrong start byte", sim::Fault::Next().BadStart(),
+         {{"serial", bad}, {"bluetooth", bad}, {"usbw", bad}, {"usbq", bad}}},
+        {"length field beyond the bytes", sim::Fault::Next().BadLength(1),
+         {{"serial", bad}, {"bluetooth", bad}, {"usbw", bad}, {"usbq", bad}}},
+        {"two replies at once", sim::Fault::Next().Twice(),
+         {{"serial", 0}, {"bluetooth", 0}, {"usbw", 0}, {"usbq", bad}}},
+        {"reply in 3-byte pieces", sim::Fault::Next().Split(3, 30),
+         {{"serial", 0}, {"bluetooth", 0}, {"usbw", shortLength}, {"usbq", shortLength}}},
+    };
+    for (const ReceiveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig_->ResetSim();
+        rig_->Arm(c.fault);
+        ASSERT_EQ(Link().SendPacket("version", 0), 1);
+        std::string payload;
+        const int ok = Link().RecvPacket(payload, 800);
+        const int expected = c.code.at(GetParam());
+        if (expected == 0) {
+            EXPECT_EQ(ok, 1) << Link().GetErrorCode() << " " << Link().GetErrorText();
+        } else {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(Link().GetErrorCode(), expected);
+            EXPECT_EQ(Link().GetErrorText(),
+                      expected == bad ? rig_->Constants().frameText : rig_->Constants().lengthText);
+        }
+        // Start the next case on a fresh connection with nothing left over.
+        Link().ClosePort();
+        ASSERT_EQ(rig_->Open(), 1);
+        std::string junk;
+        while (Link().Receive(junk, 150)) {
+        }
+    }
+}
+
+// The serial and socket links reassemble a packet from a byte stream.
+class StreamLinkTest : public LinkTest {};
+
+TEST_P(StreamLinkTest, SecondPacketOfTwoIsKeptForTheNextReceive) {
+    rig_->Arm(sim::Fault::Next().Twice());
+    ASSERT_EQ(Link().SendPacket("version", 0), 1);
+    std::string first, second;
+    ASSERT_EQ(Link().RecvPacket(first, 1000), 1) << Link().GetErrorText();
+    ASSERT_EQ(Link().RecvPacket(second, 1000), 1) << Link().GetErrorText();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.compare(0, 12, "version 0x0 "), 0) << first;
+}
+
+TEST_P(LinkTest, EmptyReplyFailsWithACode) {
+    rig_->Arm(sim::Fault::Next().Empty());
+    std::string reply;
+    EXPECT_EQ(Link().Transact("version", reply, 1000, 0), 0);
+    EXPECT_EQ(Link().GetErrorCode(), err::kPacketLength);
+    EXPECT_EQ(Link().GetErrorText(), "Transact: Empty reply");
+}
+
+TEST_P(LinkTest, ReceiveTimesOut) {
+    std::string data = "stale";
+    const ULONGLONG start = Now();
+    EXPECT_EQ(Link().Receive(data, 300), 0);
+    const ULONGLONG took = Now() - start;
+    EXPECT_EQ(Link().GetErrorCode(), err::kRecvTimeout);
+    EXPECT_EQ(Link().GetErrorText(), "Receive: TIMEOUT");
+    EXPECT_TRUE(data.empty());
+    EXPECT_GE(took, 280u);
+    EXPECT_LT(took, 900u);
+}
+
+TEST_P(LinkTest, LastFailureOutlivesASuccessfulTransaction) {
+    std::string reply;
+    EXPECT_EQ(Link().Receive(reply, 50), 0);
+    ASSERT_EQ(Link().Transact("version", reply, 2000, 0), 1);
+    EXPECT_EQ(reply.compare(0, 12, "version 0x0 "), 0) << reply;
+    EXPECT_EQ(Link().GetErrorCode(), err::kRecvTimeout);
+    EXPECT_EQ(Link().GetErrorText(), "Receive: TIMEOUT");
+}
+
+TEST_P(LinkTest, BusyPollsAreSpacedByTheLinksWaits) {
+    sim::BusyRule rule;
+    rule.pattern = "Meas";
+    rule.waitMs = 400;
+    rule.totalMs = 3000;
+    rule.polls = 1;
+    rig_->AddBusy(rule);
+    std::string reply;
+    ASSERT_EQ(Link().Transact("Meas", reply, 5000, 0), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply.compare(0, 8, "Meas 0x0"), 0) << reply;
+    const auto log = rig_->Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].payload, "Meas");
+    EXPECT_EQ(log[1].payload, "Meas DONE?");
+    EXPECT_EQ(log[2].payload, "Meas DONE?");
+    const long long later = rig_->Constants().poll.laterWaitMs;
+    EXPECT_GE(log[1].ms - log[0].ms, 390);
+    EXPECT_LT(log[1].ms - log[0].ms, 400 + 250);
+    EXPECT_GE(log[2].ms - log[1].ms, later - 10);
+    EXPECT_LT(log[2].ms - log[1].ms, later + 250);
+}
+
+TEST_P(LinkTest, PollTimeOutsAreTheBudgetThenTheFloor) {
+    sim::BusyRule rule;
+    rule.pattern = "Meas";
+    rule.waitMs = 400;
+    rule.totalMs = 3000;
+    rule.polls = 5;
+    const struct {
+        const char* name;
+        int silentCommand;       // the command after arming that gets no reply
+        long long expectedMs;    // what the transaction then takes
+    } cases[] = {
+        {"first poll waits the budget", 2, 400 + 2600},
+        {"second poll waits the floor", 3,
+         400 + static_cast<long long>(rig_->Constants().poll.laterWaitMs + rig_->Constants().poll.floorMs)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig_->ResetSim();
+        rig_->AddBusy(rule);
+        rig_->Arm(sim::Fault::Nth(c.silentCommand).NoReply());
+        std::string reply;
+        const ULONGLONG start = Now();
+        EXPECT_EQ(Link().Transact("Meas", reply, 5000, 0), 0);
+        const long long took = static_cast<long long>(Now() - start);
+        EXPECT_EQ(Link().GetErrorCode(), err::kRecvTimeout);
+        EXPECT_GE(took, c.expectedMs - 40);
+        EXPECT_LT(took, c.expectedMs + 500);
+        EXPECT_EQ(rig_->Log().size(), static_cast<std::size_t>(c.silentCommand));
+    }
+}
+
+TEST_P(LinkTest, NotConnectedTexts) {
+    const std::map<std::string, std::pair<const char*, const char*>> texts = {
+        {"serial", {"Send: NOT Connected", "Recieve: NOT Connected"}},
+        {"bluetooth", {"Send: NOT Connected", "Recieve: NOT Connected"}},
+        {"usbw", {"FAILED Send: NOT Connected", "FAILED Receive: Not Connected"}},
+        {"usbq", {"Send: NOT Connected", "Receive: Not Connected"}},
+    };
+    Link().ClosePort();
+    EXPECT_EQ(Link().IsConnected(), 0);
+    std::string reply;
+    EXPECT_EQ(Link().Transact("version", reply, 500, 0), 0);
+    EXPECT_EQ(Link().GetErrorCode(), err::kSendNotConnected);
+    EXPECT_EQ(Link().GetErrorText(), texts.at(GetParam()).first);
+    EXPECT_EQ(Link().RecvPacket(reply, 100), 0);
+    EXPECT_EQ(Link().GetErrorCode(), err::kRecvNotConnected);
+    EXPECT_EQ(Link().GetErrorText(), texts.at(GetParam()).second);
+}
+
+TEST_P(LinkTest, CloseFromAnotherThreadDuringARead) {
+    int result = -1;
+    ULONGLONG readTook = 0, readEnded = 0;
+    std::thread reader([&] {
+        std::string payload;
+        const ULONGLONG start = Now();
+        result = Link().RecvPacket(payload, 3000);
+        readEnded = Now();
+        readTook = readEnded - start;
+    });
+    Sleep(300);
+    Link().ClosePort();
+    const ULONGLONG closedAt = Now();
+    reader.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Link().IsConnected(), 0);
+    if (GetParam() == "usbq") {
+        // Its close wakes the read instead of waiting for it.
+        EXPECT_LT(readTook, 1500u);
+    } else {
+        EXPECT_EQ(Link().GetErrorCode(), err::kRecvTimeout);
+        EXPECT_GE(readTook, 2900u);
+        EXPECT_GE(closedAt, readEnded) << "the close waits for the read in progress";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::Values("serial", "bluetooth", "usbw", "usbq"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Streams, StreamLinkTest, ::testing::Values("serial", "bluetooth"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The wait box of guided calibration: a system-modal box on a thread of its own with
+// only Cancel shown, found on the display and answered like any other window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/model_profile.h"
+#include "host/module_state.h"
+#include "tests/support/driver_boxes.h"
+#include "ui/message_box.h"
+
+namespace {
+
+const std::wstring kPrompt = L"Measure the Black Trap.";
+
+void PumpOnce() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Pumps this thread's messages until `done` holds or the deadline passes.
+template <class Pred>
+bool WaitUntil(Pred done, DWORD deadlineMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= deadlineMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpOnce();
+    }
+    return true;
+}
+
+class WaitBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_modelProfile.modelString = kModelString;
+        g_messageBoxes = 1;
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SpectroWaitHost";
+        RegisterClassW(&wc);
+    }
+    void TearDown() override {
+        CloseWaitMessageBox();
+        if (host_) DestroyWindow(host_);
+        g_messageBoxes = 1;
+    }
+    HWND Host(const wchar_t* title) {
+        host_ = CreateWindowExW(0, L"SpectroWaitHost", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        EXPECT_NE(host_, nullptr) << "creating a window needs a display (DISPLAY)";
+        return host_;
+    }
+
+private:
+    HWND host_ = nullptr;
+};
+
+TEST_F(WaitBoxTest, ShowsOnlyCancelAndClosesOnRequest) {
+    HWND host = Host(L"Host application");
+    ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
+    HWND box = boxes::FindBox(0);
+    ASSERT_NE(box, nullptr) << "the box is on screen when ShowWaitMessageBox returns";
+    EXPECT_EQ(boxes::BoxText(box), kPrompt);
+    EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+    EXPECT_FALSE(boxes::ButtonShown(box, IDOK));
+    EXPECT_TRUE(boxes::ButtonShown(box, IDCANCEL));
+    EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), host);
+    EXPECT_NE(GetWindowThreadProcessId(box, nullptr), GetCurrentThreadId()) << "the box runs on its own thread";
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+
+    CloseWaitMessageBox();
+    EXPECT_FALSE(IsWindow(box)) << "the window is gone when CloseWaitMessageBox returns";
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+    EXPECT_EQ(boxes::FindBox(0), nullptr);
+    CloseWaitMessageBox();
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+}
+
+TEST_F(WaitBoxTest, UserCancelReadsAsCancelledUntilTheBoxIsClosed) {
+    ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
+    HWND box = boxes::FindBox(0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(boxes::Press(box, IDCANCEL));
+    EXPECT_TRUE(WaitUntil([] { return WaitMessageBoxCancelled() == 1; }));
+    EXPECT_TRUE(WaitUntil([box] { return !IsWindow(box); }));
+    EXPECT_EQ(WaitMessageBoxCancelled(), 1);
+
+    CloseWaitMessageBox();
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+}
+
+// The close sends the box a Cancel of its own; that must never read as the user's.
+TEST_F(WaitBoxTest, ClosesByTheDriverNeverReadAsTheUsersCancel) {
+    for (int i = 0; i < 5; ++i) {
+        ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
+        ASSERT_NE(boxes::FindBox(0), nullptr) << i;
+        CloseWaitMessageBox();
+        ASSERT_EQ(WaitMessageBoxCancelled(), 0) << i;
+    }
+}
+
+TEST_F(WaitBoxTest, AnotherWindowWithTheModelAsTitleIsNotTakenForTheBox) {
+    HWND lookalike = Host(L"Zu47VE+ZUZ");
+    ASSERT_NE(lookalike, nullptr);
+    ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
+    HWND box = boxes::FindBox(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box, lookalike);
+    EXPECT_FALSE(boxes::ButtonShown(box, IDOK));
+    CloseWaitMessageBox();
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_TRUE(IsWindow(lookalike));
+}
+
+TEST_F(WaitBoxTest, ShowingASecondBoxEndsTheFirst) {
+    ShowWaitMessageBox(L"first", MB_OKCANCEL);
+    HWND first = boxes::FindBox(0);
+    ASSERT_NE(first, nullptr);
+    ShowWaitMessageBox(L"second", MB_OKCANCEL);
+    EXPECT_FALSE(IsWindow(first));
+    HWND second = boxes::FindBox(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(boxes::BoxText(second), L"second");
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+}
+
+TEST_F(WaitBoxTest, SwitchedOffNothingAppears) {
+    g_messageBoxes = 0;
+    ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
+    EXPECT_EQ(boxes::FindBox(0), nullptr);
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+    CloseWaitMessageBox();
+    EXPECT_EQ(WaitMessageBoxCancelled(), 0);
+}
+
+}  // namespace

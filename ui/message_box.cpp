@@ -1,0 +1,182 @@
+#include "ui/message_box.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cwchar>
+
+#include "control/model_profile.h"
+#include "host/module_state.h"
+
+namespace {
+
+// The wait box: one at a time. The text, caption, type and owner are written before
+// the box's thread starts and only read by it; the window and the result are shared
+// with that thread. The thread handle belongs to the thread that shows and closes
+// the box (the guided calibration's calling thread).
+struct WaitBox {
+    std::wstring text;
+    std::wstring caption;
+    unsigned type = 0;
+    HWND owner = nullptr;
+    std::atomic<HWND> window{nullptr};
+    std::atomic<int> result{1};  // -1 while the box is up, then the button that ended it
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+};
+
+WaitBox g_waitBox;
+
+// The thread's ending is noticed at once; the step only paces the search for the box
+// window, which has no event of its own.
+constexpr DWORD kWaitStepMs = 10;
+// The box's thread ends as soon as its box has; this only bounds a close when the
+// host keeps this thread from answering the box's messages.
+constexpr DWORD kCloseLimitMs = 5000;
+
+void PumpThreadMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Waits up to `ms` for the thread to end or a message to arrive, and pumps.
+// True once the thread has ended.
+bool WaitThreadPumping(HANDLE thread, DWORD ms) {
+    DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, ms, QS_ALLINPUT);
+    PumpThreadMessages();
+    return r == WAIT_OBJECT_0;
+}
+
+std::wstring ModelCaption() {
+    const std::string& model = g_modelProfile.modelString;
+    if (model.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), nullptr, 0);
+    std::wstring caption(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), &caption[0], n);
+    return caption;
+}
+
+BOOL CALLBACK FindProcessTopWindowProc(HWND window, LPARAM param) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || GetParent(window)) return TRUE;
+    char title[99];
+    if (GetWindowTextA(window, title, sizeof title) < 1) return TRUE;
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+}
+
+// The wait box is the message-box window of its own thread with the model string as
+// its title; another window of the same title elsewhere is never taken for it.
+struct BoxSearch {
+    const std::wstring* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindWaitBoxProc(HWND window, LPARAM param) {
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
+    wchar_t cls[16];
+    if (GetClassNameW(window, cls, 16) == 0 || wcscmp(cls, L"#32770") != 0) return TRUE;
+    int n = GetWindowTextLengthW(window);
+    std::wstring title(n + 1, L'\0');
+    title.resize(GetWindowTextW(window, &title[0], n + 1));
+    if (title != *search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindWaitBox() {
+    BoxSearch search{&g_waitBox.caption, nullptr};
+    EnumThreadWindows(g_waitBox.threadId, FindWaitBoxProc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+DWORD WINAPI MessageBoxThreadProc(void*) {
+    int result = MessageBoxW(g_waitBox.owner, g_waitBox.text.c_str(), g_waitBox.caption.c_str(),
+                             g_waitBox.type | MB_SYSTEMMODAL);
+    g_waitBox.result = result;
+    g_waitBox.window = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+HWND FindProcessTopWindow() {
+    HWND found = nullptr;
+    EnumWindows(FindProcessTopWindowProc, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring IntToWideString(int value) {
+    wchar_t text[24];
+    swprintf(text, 24, L"%ld", static_cast<long>(value));
+    return text;
+}
+
+int ShowMessageBoxStr(const std::wstring& ownerText, const std::wstring& text, const std::wstring& caption,
+                      const std::wstring& typeText) {
+    HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
+    if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();
+    unsigned type = static_cast<unsigned>(wcstoul(typeText.c_str(), nullptr, 10));
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+}
+
+int ShowDriverMessageBox(const std::wstring& text, unsigned type) {
+    if (!g_messageBoxes) return 0;
+    return ShowMessageBoxStr(std::wstring(), text, ModelCaption(), IntToWideString(type | MB_SYSTEMMODAL));
+}
+
+void ShowWaitMessageBox(const std::wstring& text, unsigned type) {
+    CloseWaitMessageBox();
+    if (!g_messageBoxes) return;
+
+    g_waitBox.owner = FindProcessTopWindow();
+    g_waitBox.text = text;
+    g_waitBox.caption = ModelCaption();
+    g_waitBox.type = type;
+    g_waitBox.result = -1;
+    g_waitBox.window = nullptr;
+    g_waitBox.thread = CreateThread(nullptr, 0, MessageBoxThreadProc, nullptr, 0, &g_waitBox.threadId);
+    if (!g_waitBox.thread) {
+        g_waitBox.result = 1;
+        return;
+    }
+
+    // Until the box is on screen, or its thread has ended without one (MessageBoxW
+    // failed, or the box was answered before it was seen here).
+    HWND box = nullptr;
+    while (g_waitBox.result == -1) {
+        box = FindWaitBox();
+        if (box && IsWindowVisible(box)) break;
+        box = nullptr;
+        WaitThreadPumping(g_waitBox.thread, kWaitStepMs);
+    }
+    if (!box) return;
+    g_waitBox.window = box;
+    // The thread clears the window when its box ends; it may have done so just now.
+    if (g_waitBox.result != -1) {
+        g_waitBox.window = nullptr;
+        return;
+    }
+    ShowWindow(GetDlgItem(box, IDOK), SW_HIDE);
+}
+
+int WaitMessageBoxCancelled() { return g_waitBox.result == IDCANCEL ? 1 : 0; }
+
+void CloseWaitMessageBox() {
+    if (!g_waitBox.thread) return;
+    HWND box = g_waitBox.window;
+    if (box) SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    // Join the thread, not only the window: it stores the Cancel sent above as its
+    // result after the window is gone, and that must not read as the user's Cancel.
+    const DWORD start = GetTickCount();
+    bool ended = false;
+    for (DWORD waited = 0; !ended && waited < kCloseLimitMs; waited = GetTickCount() - start)
+        ended = WaitThreadPumping(g_waitBox.thread, kCloseLimitMs - waited);
+    CloseHandle(g_waitBox.thread);
+    g_waitBox.thread = nullptr;
+    g_waitBox.result = 1;
+    g_waitBox.window = nullptr;
+}

@@ -1,0 +1,39 @@
+// The driver's message boxes and the wait box of guided calibration. Every box is
+// system-modal, captioned with the model string and owned by the host's first
+// visible, parentless, titled top-level window. Window handles travel between these
+// functions as decimal texts. With the message-box switch off (HIDEUI, app-local
+// mode) no box appears.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The first top-level window of this process, in EnumWindows order, that is visible,
+// has no parent and has a title; null when there is none.
+HWND FindProcessTopWindow();
+
+// The number as decimal text ("%ld").
+std::wstring IntToWideString(int value);
+
+// MessageBoxW owned by the window whose handle `ownerText` gives in decimal, or by
+// FindProcessTopWindow when that window is not visible (empty, zero or stale text).
+// `typeText` is the MessageBox type in decimal. Returns the MessageBox result.
+int ShowMessageBoxStr(const std::wstring& ownerText, const std::wstring& text, const std::wstring& caption,
+                      const std::wstring& typeText);
+
+// A system-modal box captioned with the model string; `type` is MB_OK (0) or
+// MB_OKCANCEL (1). Returns IDOK or IDCANCEL, or 0 at once when boxes are switched off.
+int ShowDriverMessageBox(const std::wstring& text, unsigned type);
+
+// Shows the wait box (a system-modal box on a thread of its own, its OK button
+// hidden so that only Cancel remains) and returns once it is on screen. Pumps the
+// calling thread's messages while it waits. One wait box at a time.
+void ShowWaitMessageBox(const std::wstring& text, unsigned type);
+
+// 1 when the user ended the wait box with Cancel, else 0.
+int WaitMessageBoxCancelled();
+
+// Closes the wait box and returns when its window is gone; afterwards
+// WaitMessageBoxCancelled reports 0. Returns at once when no box is up.
+void CloseWaitMessageBox();
