@@ -6,11 +6,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "bench_common.h"
 #include "link/bluetooth.h"
 #include "support/dll_sandbox.h"
 #include "support/link_sim_process.h"
@@ -20,37 +19,7 @@ namespace {
 constexpr int kRounds = 300;
 constexpr int kConnects = 5;
 
-double Ms(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
-    return static_cast<double>(b.QuadPart - a.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-struct Figures {
-    double perSecond = 0, medianMs = 0;
-    int failures = 0;
-};
-
-template <class Exchange>
-Figures Measure(int rounds, Exchange exchange) {
-    LARGE_INTEGER f, start, end;
-    QueryPerformanceFrequency(&f);
-    std::vector<double> trips;
-    Figures figures;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < rounds; ++i) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        if (!exchange()) ++figures.failures;
-        QueryPerformanceCounter(&b);
-        trips.push_back(Ms(a, b, f));
-    }
-    QueryPerformanceCounter(&end);
-    std::sort(trips.begin(), trips.end());
-    figures.medianMs = trips[trips.size() / 2];
-    figures.perSecond = rounds * 1000.0 / Ms(start, end, f);
-    return figures;
-}
-
-void Print(const char* what, const Figures& f) {
+void Print(const char* what, const bench::Figures& f) {
     std::printf("%-34s %7.0f /s, median %8.3f ms, %d failed\n", what, f.perSecond, f.medianMs, f.failures);
 }
 
@@ -87,11 +56,12 @@ int main() {
             std::printf("the driver lacks its exports\n");
             return 1;
         }
-        Print("Connect (identify and prepare)", Measure(kConnects, [&] { return connect() == 1; }));
+        Print("Connect (identify and prepare)", bench::Measure(kConnects, [&] { return connect() == 1; }));
         // Without the status thread's polls the figures show the command path alone.
         setConfiguration("STOP_POLL");
-        Print("SendCommand(\"version\") export",
-              Measure(kRounds, [&] { return std::string(send("version", 3000)).rfind("version 0x0 ", 0) == 0; }));
+        Print("SendCommand(\"version\") export", bench::Measure(kRounds, [&] {
+                  return std::string(send("version", 3000)).rfind("version 0x0 ", 0) == 0;
+              }));
         disconnect();
     }
 
@@ -103,7 +73,7 @@ int main() {
     }
     std::printf("%-34s %7llu ms\n", "OpenPort on the link", GetTickCount64() - openStart);
     std::string reply;
-    Print("Transact(\"version\") on the link", Measure(kRounds, [&] {
+    Print("Transact(\"version\") on the link", bench::Measure(kRounds, [&] {
               return link.Transact("version", reply, 3000, 0) == 1 && reply.rfind("version 0x0 ", 0) == 0;
           }));
     link.ClosePort();

@@ -5,48 +5,18 @@
 // or SPECTRO_SIM set, like the link tests.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "link/bcp_frame.h"
 #include "support/link_rig.h"
 
 namespace {
 
 constexpr int kRounds = 300;
-
-double Ms(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
-    return static_cast<double>(b.QuadPart - a.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-struct Figures {
-    double perSecond = 0, medianMs = 0;
-    int failures = 0;
-};
-
-template <class Exchange>
-Figures Measure(Exchange exchange) {
-    LARGE_INTEGER f, start, end;
-    QueryPerformanceFrequency(&f);
-    std::vector<double> trips;
-    Figures figures;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < kRounds; ++i) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        if (!exchange()) ++figures.failures;
-        QueryPerformanceCounter(&b);
-        trips.push_back(Ms(a, b, f));
-    }
-    QueryPerformanceCounter(&end);
-    std::sort(trips.begin(), trips.end());
-    figures.medianMs = trips[trips.size() / 2];
-    figures.perSecond = kRounds * 1000.0 / Ms(start, end, f);
-    return figures;
-}
 
 // The least a client must do: write the frame, read the header, read the rest.
 bool RawExchange(HANDLE port, const std::string& packet) {
@@ -57,16 +27,6 @@ bool RawExchange(HANDLE port, const std::string& packet) {
     if (!ReadFile(port, header, 5, &n, nullptr) || n != 5) return false;
     std::vector<char> rest(bcp::LengthField(header) + 1);
     return ReadFile(port, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) && n == rest.size();
-}
-
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ms = [](FILETIME t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
-               10000.0;
-    };
-    return ms(kernel) + ms(user);
 }
 
 }  // namespace
@@ -80,7 +40,8 @@ int main() {
     }
     CTransport& link = serial->Link();
     std::string reply;
-    const Figures driver = Measure([&] { return link.Transact("version", reply, 2000, 0) == 1; });
+    const bench::Figures driver =
+        bench::Measure(kRounds, [&] { return link.Transact("version", reply, 2000, 0) == 1; });
     std::printf("serial Transact(\"version\"): %.0f commands/s, median %.3f ms, %d failed\n", driver.perSecond,
                 driver.medianMs, driver.failures);
 
@@ -97,7 +58,7 @@ int main() {
     timeouts.ReadTotalTimeoutConstant = 2000;
     SetCommTimeouts(raw, &timeouts);
     const std::string packet = bcp::BuildPacket("version", 7);
-    const Figures client = Measure([&] { return RawExchange(raw, packet); });
+    const bench::Figures client = bench::Measure(kRounds, [&] { return RawExchange(raw, packet); });
     CloseHandle(raw);
     std::printf("raw client, same exchange:  %.0f commands/s, median %.3f ms, %d failed\n", client.perSecond,
                 client.medianMs, client.failures);
@@ -110,11 +71,11 @@ int main() {
             continue;
         }
         std::string data;
-        const double before = ProcessCpuMs();
+        const double before = bench::ProcessCpuMs();
         const ULONGLONG start = GetTickCount64();
         rig->Link().Receive(data, 2000);
         const ULONGLONG waited = GetTickCount64() - start;
-        std::printf("%-9s idle receive: waited %llu ms, CPU %.1f ms\n", kind, waited, ProcessCpuMs() - before);
+        std::printf("%-9s idle receive: waited %llu ms, CPU %.1f ms\n", kind, waited, bench::ProcessCpuMs() - before);
         rig->Link().ClosePort();
     }
     return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "support/dll_sandbox.h"
 #include "support/link_fakes.h"
 #include "support/link_sim_process.h"
@@ -23,21 +24,6 @@ using IntFn = int (*)();
 constexpr int kComPort = 44;
 constexpr int kTriggers = 20;
 constexpr double kCycleMs = 250.0;
-
-double NowMs() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    ULARGE_INTEGER k{{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 10000.0;
-}
 
 bool Request(linktest::SimProcess& sim, const std::string& line) {
     std::string answer;
@@ -75,9 +61,9 @@ int main(int argc, char** argv) {
     }
 
     // Idle: nothing but the status thread's polls.
-    double cpu0 = ProcessCpuMs(), wall0 = NowMs();
+    double cpu0 = bench::ProcessCpuMs(), wall0 = bench::NowMs();
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-    double cpu = ProcessCpuMs() - cpu0, wall = NowMs() - wall0;
+    double cpu = bench::ProcessCpuMs() - cpu0, wall = bench::NowMs() - wall0;
     std::printf("idle connected %.1f s: process CPU %.1f ms = %.3f%% of one core (target below 1%%)\n", wall / 1000,
                 cpu, 100.0 * cpu / wall);
 
@@ -89,24 +75,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         Sleep(static_cast<DWORD>(kCycleMs * i / kTriggers));
-        double start = NowMs();
+        double start = bench::NowMs();
         Request(sim, "trigger");
-        while (!ready() && NowMs() - start < 3000) Sleep(1);
-        latencies.push_back(NowMs() - start);
+        while (!ready() && bench::NowMs() - start < 3000) Sleep(1);
+        latencies.push_back(bench::NowMs() - start);
         value(0, 0);
     }
     std::sort(latencies.begin(), latencies.end());
 
     // One exchange, for scale: the host's pass-through of one command.
     auto send = dll.Get<const char* (*)(const char*, int)>("SendCommand");
-    std::vector<double> trips;
-    for (int i = 0; i < kTriggers; ++i) {
-        double start = NowMs();
+    const bench::Figures exchange = bench::Measure(kTriggers, [&] {
         send("SerialNum Get Inst", 3000);
-        trips.push_back(NowMs() - start);
-    }
-    std::sort(trips.begin(), trips.end());
-    std::printf("one exchange (SendCommand): median %.1f ms\n", trips[trips.size() / 2]);
+        return true;
+    });
+    std::printf("one exchange (SendCommand): median %.1f ms\n", exchange.medianMs);
     std::printf("trigger to IsDataReady over %d triggers: median %.1f ms, worst %.1f ms "
                 "(target at most one poll cycle of %.0f ms plus one exchange)\n",
                 kTriggers, latencies[latencies.size() / 2], latencies.back(), kCycleMs);

@@ -8,6 +8,7 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/link/bcp_frame.cpp
     ${CMAKE_SOURCE_DIR}/link/busy_poll.cpp
     ${CMAKE_SOURCE_DIR}/link/link_codes.cpp
+    ${CMAKE_SOURCE_DIR}/host/error_texts.cpp
     ${CMAKE_SOURCE_DIR}/link/port_spec.cpp
     ${CMAKE_SOURCE_DIR}/control/config_code.cpp
     ${CMAKE_SOURCE_DIR}/control/setting_names.cpp

@@ -21,6 +21,7 @@
 #include "host/error_codes.h"
 #include "host/language.h"
 #include "host/log.h"
+#include "host/text_util.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -29,12 +30,6 @@ constexpr unsigned kCalTimeoutMs = 3000;
 constexpr DWORD kUvPollMs = 250;
 constexpr DWORD kGuidedSleepMs = 10;
 constexpr int kGuidedSleeps = 25;
-
-const char* const kWhiteDirty = "FAILED Calibration: Incorrect or dirty White Calibration Standard.";
-const char* const kTriggerReleased = "FAILED Calibration: Trigger was released prematurely.";
-const char* const kWrongBlackTrap = "FAILED Calibration: Incorrect Black Trap.";
-const char* const kCalNotConnected = "FAILED Calibration: NOT Connected";
-const char* const kCalInvalidStep = "FAILED Calibration: Invalid Step";
 
 // The steps that share one frame; UV1 (UVCal) waits for its own end and has its own.
 struct CalStep {
@@ -49,9 +44,9 @@ struct CalStep {
 enum StepIndex { kWhite, kBlack, kVerifyUv };
 
 const CalStep kSteps[] = {
-    {"CalWhite", "CalWhite Done?", "FAILED WhiteCal: Code 0x%02X", false, true, false},
-    {"CalBlack Run", "CalBlack Done?", "FAILED BlackCal: Code 0x%02X", false, false, false},
-    {"CalUV Run", "CalUV Done?", "FAILED VerifyUV: Code 0x%02X", true, false, true},
+    {"CalWhite", "CalWhite Done?", errtext::kWhiteCalCode, false, true, false},
+    {"CalBlack Run", "CalBlack Done?", errtext::kBlackCalCode, false, false, false},
+    {"CalUV Run", "CalUV Done?", errtext::kVerifyUvCode, true, false, true},
 };
 
 int ModelCode() { return g_modelProfile.modelCode; }
@@ -88,18 +83,6 @@ private:
     bool switched_ = false;
 };
 
-std::vector<std::string> SplitSteps(const std::string& text) {
-    std::vector<std::string> steps;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) steps.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return steps;
-}
-
 bool SameName(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
 
 void PumpCallingThread() {
@@ -135,7 +118,7 @@ int CInstrument::RunCalStep(int stepIndex) {
         stepPending = 1;
         result = 1;
     } else if (step.whiteStandard && (status == 140 || status == 141)) {
-        LogError(status, kWhiteDirty);
+        LogError(status, errtext::kCalWhiteDirty);
     } else {
         stepPending = 0;
         RecordStatus(status, step.failText);
@@ -168,7 +151,7 @@ int CInstrument::UVCal() {
             break;
         }
         if (status != 5 && status != 7 && status != 158 && status != 159) {
-            RecordStatus(status, "FAILED UVCal: Code 0x%02X");
+            RecordStatus(status, errtext::kUvCalCode);
             break;
         }
         Sleep(kUvPollMs);
@@ -225,7 +208,7 @@ int CInstrument::CalibrateStep(const char* step) {
     PortLockGuard lock;
     if (!lock.Held()) return 0;
     if (!IsConnected()) {
-        LogError(err::kCalNotConnected, kCalNotConnected);
+        LogError(err::kCalNotConnected, errtext::kCalNotConnected);
         return 0;
     }
     const std::string name = step ? step : "";
@@ -234,7 +217,7 @@ int CInstrument::CalibrateStep(const char* step) {
     if (SameName(name, "UV1")) return UVCal();
     if (SameName(name, "UV2")) return VerifyUV();
     if (SameName(name, "DeviceDisplay")) return SetScreen("CALIBRATE");
-    LogError(err::kCalInvalidStep, kCalInvalidStep);
+    LogError(err::kCalInvalidStep, errtext::kCalInvalidStep);
     return 0;
 }
 
@@ -252,25 +235,25 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
     RestoreScreen(restoreScreen);
     std::wstring text;
     switch (code) {
-    case 107:
+    case err::kCalTriggerReleased:
         text = LoadLangString(22);
-        LogError(107, kTriggerReleased);
+        LogError(err::kCalTriggerReleased, errtext::kCalTriggerReleased);
         break;
-    case 139:
+    case err::kCalWrongBlackTrap:
         text = LoadLangString(23);
-        LogError(139, kWrongBlackTrap);
+        LogError(err::kCalWrongBlackTrap, errtext::kCalWrongBlackTrap);
         break;
     case 140:
     case 141:
         text = LoadLangString(24);
-        LogError(code, kWhiteDirty);
+        LogError(code, errtext::kCalWhiteDirty);
         break;
     case err::kUserAborted:
         // The user cancelled the wait box: no box, and the cancel stays the reason.
         SetLastErrorCode(code);
         return 0;
     default:
-        RecordStatus(code, "FAILED Calibration: Code %02X");
+        RecordStatus(code, errtext::kCalibrationCode);
         text = FormatCodeText(LoadLangString(25), code);
         break;
     }
@@ -280,7 +263,7 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
 }
 
 int CInstrument::Calibrate() {
-    const std::vector<std::string> steps = SplitSteps(GetCalSteps());
+    const std::vector<std::string> steps = SplitString(GetCalSteps(), ";");
     // Anything but "Software", "Unknown" included, is led by the instrument's trigger.
     const bool device = _stricmp(GetCalMode(), "Software") != 0;
 

@@ -57,7 +57,7 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
                 if (DebugLevel() != 0 && status != 7 && status != 142) {
                     LogTransaction();
                     char pair[32];
-                    snprintf(pair, sizeof pair, "<%02X>", static_cast<unsigned>(status));
+                    snprintf(pair, sizeof pair, errtext::kStatusPair, static_cast<unsigned>(status));
                     SetLastErrorPair(status, pair);
                 }
                 return status;

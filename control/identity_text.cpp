@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/text_util.h"
+
 namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -71,14 +73,7 @@ std::string CapitalizeWord(const std::string& word) {
 }
 
 std::string ModelSuffix(const std::string& reportedModel) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= reportedModel.size()) {
-        std::size_t end = reportedModel.find('_', i);
-        if (end == std::string::npos) end = reportedModel.size();
-        if (end > i) parts.push_back(reportedModel.substr(i, end - i));
-        i = end + 1;
-    }
+    const std::vector<std::string> parts = SplitString(reportedModel, "_");
     return parts.size() >= 2 ? parts[1] : std::string("NA");
 }
 

@@ -36,6 +36,10 @@ CInstrument::CInstrument() : spectral(new SpectralBuffer) {
 // close themselves where their classes do (the kernel-driver link does not: the
 // disconnect at unload has closed it).
 CInstrument::~CInstrument() {
+    // The library's unload has disconnected already. A program that links the driver
+    // statically has not: its globals are destroyed while its other threads still
+    // run, so the status thread must end before the members it uses go away.
+    StopStatusThread();
     delete spectral;
     spectral = nullptr;
 }

@@ -83,8 +83,7 @@ int CInstrument::GetMeasData() {
         }
         if (read < kWavelengthCount) {
             char text[160];
-            std::snprintf(text, sizeof text, "GetMeasData: Insufficient spectral data - Angle=%s, Last WL=%d", name,
-                          read);
+            std::snprintf(text, sizeof text, errtext::kMeasDataShort, name, read);
             LogError(err::kMeasDataShort, text);
             return 0;
         }

@@ -39,17 +39,17 @@ std::string StoredCode() {
 }
 
 const char* InvalidOptionsRequest() {
-    LogError(err::kInvalidSetting, "FAILED GetSettingOptions: Invalid Setting");
+    LogError(err::kInvalidSetting, errtext::kGetSettingOptionsInvalid);
     return "";
 }
 
 const char* InvalidOptionRequest() {
-    LogError(err::kInvalidSetting, "FAILED GetOption: Invalid Setting");
+    LogError(err::kInvalidSetting, errtext::kGetOptionInvalid);
     return "";
 }
 
 int RefuseValue() {
-    LogError(err::kInvalidOption, "FAILED SetOption: Invalid Option");
+    LogError(err::kInvalidOption, errtext::kSetOptionInvalid);
     return 0;
 }
 
@@ -174,7 +174,7 @@ int CInstrument::SetOption(const char* setting, const char* value) {
     if (!guard.Held()) return 0;
     const int index = SettingIndexOf(*this, setting);
     if (index < 0) {
-        LogError(err::kInvalidSetting, "FAILED GetSettingOptions: Invalid Setting");
+        LogError(err::kInvalidSetting, errtext::kGetSettingOptionsInvalid);
         return 0;
     }
     const std::string text = value ? value : "";

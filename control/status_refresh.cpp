@@ -57,7 +57,7 @@ std::string TransformListFrom(const std::string& payload) {
 
 int CInstrument::UpdateInsrumentStatus(int full) {
     if (!IsConnected()) {
-        LogError(err::kUpdateStatusNotConnected, "Failed UpdateInsrumentStatus: Instrument not connected");
+        LogError(err::kUpdateStatusNotConnected, errtext::kUpdateStatusNotConnected);
         return 0;
     }
     const int model = g_modelProfile.modelCode;

@@ -88,7 +88,7 @@ const char* ExecuteCommandLine(const char* text) {
         SharedReply().clear();
     } catch (...) {
         SharedReply().clear();
-        LogError(err::kUnknownError, "FAILED Execute: UNKNOWN Error");
+        LogError(err::kUnknownError, errtext::kExecuteUnknown);
     }
     return PublishedReply().Set(SharedReply());
 }

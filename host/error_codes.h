@@ -24,6 +24,10 @@ constexpr int kWsaEconnrefused = 10061;
 constexpr int kWsaEhostunreach = 10065;
 constexpr int kWsaNotinitialised = 10093;
 
+// Instrument status words the calibration names in its own texts.
+constexpr int kCalTriggerReleased = 107;
+constexpr int kCalWrongBlackTrap = 139;
+
 constexpr int kNotAuthenticated = 20480;   // 0x5000
 constexpr int kSendNotConnected = 20481;   // 0x5001
 constexpr int kSendTimeout = 20482;        // 0x5002
@@ -77,5 +81,78 @@ constexpr const char* kUserAborted = "User aborted the operation";
 constexpr const char* kOpenBusy = "FAILED OpenPort: Busy";
 constexpr const char* kSerialOpen = "FAILED to Open Serial Port";
 constexpr const char* kOsErrorCode = "OS ERROR CODE 0x%X ";
+// The Debug form of a "meas done?" status kept as the error text.
+constexpr const char* kStatusPair = "<%02X>";
+
+// Start-up.
+constexpr const char* kDataFolder = "Unable to create data folder %s - Code 0x%lX";
+
+// Opening the links.
+constexpr const char* kUsbwNotFound = "FAILED OpenPort: USB Device not found";
+constexpr const char* kUsbwInitialize = "FAILED OpenPort: could not initialize";
+constexpr const char* kUsbwPipePolicy = "FAILED OpenPort: could not set short packet policy";
+constexpr const char* kUsbqNotFound = "USB Device not found";
+constexpr const char* kUsbqOpenForWrite = "FAILED to open the USB device for writing";
+constexpr const char* kNotAuthenticated = "OpenPort: Bluetooth device (%s) is not an authenticated device";
+constexpr const char* kBluetoothSocket = "FAILED OpenPort: Unable to create bluetooth socket";
+constexpr const char* kConnectThread = "FAILED OpenPort: Unable to start connect thread";
+constexpr const char* kUnknownBluetoothError = "Unknown Bluetooth Error";
+constexpr const char* kCloseSocket = "FAILED closesocket: Code 0x%04X";
+
+// Sending.
+constexpr const char* kSendNotConnected = "Send: NOT Connected";
+constexpr const char* kUsbwSendNotConnected = "FAILED Send: NOT Connected";
+constexpr const char* kSendLength = "Send: Invalid length";
+constexpr const char* kSendDataTooLong = "Send: Data too long";
+constexpr const char* kSendPayloadTooLong = "SendPacket: Payload too long";
+constexpr const char* kSendTimeout = "Send: TIMEOUT";
+constexpr const char* kSendWriteFile = "Send: FAILED WriteFile";
+constexpr const char* kUsbwBulkTransfer = "FAILED Send: bulk transfer";
+
+// Receiving; each link words its framing faults its own way.
+constexpr const char* kBluetoothRecvNotConnected = "Recieve: NOT Connected";
+constexpr const char* kUsbwRecvNotConnected = "FAILED Receive: Not Connected";
+constexpr const char* kUsbqRecvNotConnected = "Receive: Not Connected";
+constexpr const char* kUsbwReadPipe = "Receive: Failed ReadPipe";
+constexpr const char* kBluetoothPacketLength = "RecvPacket: Incorrect Packet length";
+constexpr const char* kBluetoothInvalidBcp = "Receive: Invalid BCP Packet";
+constexpr const char* kUsbwPacketLength = "FAILED RecvPacket: Invalid packet length";
+constexpr const char* kUsbwInvalidBcp = "FAILED RecvPacket: Invalid BCP";
+constexpr const char* kUsbqPacketLength = "Receive: Invalid packet length";
+constexpr const char* kUsbqInvalidBcp = "Receive: Invalid BCP";
+
+// Transactions.
+constexpr const char* kTransactBusy = "FAILED Transact: Busy";
+constexpr const char* kTransactEmptyReply = "Transact: Empty reply";
+
+// Settings and status.
+constexpr const char* kGetSettingOptionsInvalid = "FAILED GetSettingOptions: Invalid Setting";
+constexpr const char* kGetOptionInvalid = "FAILED GetOption: Invalid Setting";
+constexpr const char* kSetOptionInvalid = "FAILED SetOption: Invalid Option";
+constexpr const char* kUpdateStatusNotConnected = "Failed UpdateInsrumentStatus: Instrument not connected";
+
+// Measurement.
+constexpr const char* kMeasDataShort = "GetMeasData: Insufficient spectral data - Angle=%s, Last WL=%d";
+
+// Calibration; the "Code" texts are formats of the instrument's status.
+constexpr const char* kCalWhiteDirty = "FAILED Calibration: Incorrect or dirty White Calibration Standard.";
+constexpr const char* kCalTriggerReleased = "FAILED Calibration: Trigger was released prematurely.";
+constexpr const char* kCalWrongBlackTrap = "FAILED Calibration: Incorrect Black Trap.";
+constexpr const char* kCalNotConnected = "FAILED Calibration: NOT Connected";
+constexpr const char* kCalInvalidStep = "FAILED Calibration: Invalid Step";
+constexpr const char* kWhiteCalCode = "FAILED WhiteCal: Code 0x%02X";
+constexpr const char* kBlackCalCode = "FAILED BlackCal: Code 0x%02X";
+constexpr const char* kVerifyUvCode = "FAILED VerifyUV: Code 0x%02X";
+constexpr const char* kUvCalCode = "FAILED UVCal: Code 0x%02X";
+constexpr const char* kCalibrationCode = "FAILED Calibration: Code %02X";
+
+// The command interpreter.
+constexpr const char* kExecuteUnknown = "FAILED Execute: UNKNOWN Error";
+
+// The code tables, in host/error_texts.cpp.
+// The USB kernel driver's own text for a code, or null when its table has none.
+const char* UsbqDriverMessage(int code);
+// The text recorded for a failed Bluetooth connect's socket result.
+const char* ConnectResultText(int result);
 
 }  // namespace errtext

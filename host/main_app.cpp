@@ -12,6 +12,7 @@
 #include "control/instrument.h"
 #include "control/model_profile.h"
 #include "host/data_folder.h"
+#include "host/error_codes.h"
 #include "host/language.h"
 #include "host/log.h"
 #include "host/module_state.h"
@@ -52,8 +53,7 @@ std::string CreateFolderChain(const std::string& folder) {
         if (GetFileAttributesA(level.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
         if (!CreateDirectoryA(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             char text[1024];
-            snprintf(text, sizeof text, "Unable to create data folder %s - Code 0x%lX", level.c_str(),
-                     GetLastError());
+            snprintf(text, sizeof text, errtext::kDataFolder, level.c_str(), GetLastError());
             failed = text;
             break;
         }

@@ -5,15 +5,11 @@
 #include "host/log.h"
 
 bool LockPort() {
-    DWORD r = WaitForSingleObject(g_instrument.portLock.Handle(), kPortLockWaitMs);
-    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
+    if (g_instrument.portLock.Lock(kPortLockWaitMs)) return true;
     LogError(err::kLockPort, errtext::kLockPort);
     return false;
 }
 
-bool TryLockPort() {
-    DWORD r = WaitForSingleObject(g_instrument.portLock.Handle(), 0);
-    return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-}
+bool TryLockPort() { return g_instrument.portLock.TryLock(); }
 
-void UnlockPort() { ReleaseMutex(g_instrument.portLock.Handle()); }
+void UnlockPort() { g_instrument.portLock.Unlock(); }

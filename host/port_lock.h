@@ -1,27 +1,15 @@
-// The port lock: one process-wide, re-entrant Win32 mutex that serialises the host's
-// calls to the instrument against the status thread's poll. Locking exports hold it
-// for their whole run through PortLockGuard; the status thread only tries it.
+// The port lock: one process-wide, re-entrant mutex that serialises the host's calls
+// to the instrument against the status thread's poll. Locking exports hold it for
+// their whole run through PortLockGuard; the status thread only tries it.
 #pragma once
 
 #include <windows.h>
 
-class PortMutex {
-public:
-    PortMutex() : handle_(CreateMutexA(nullptr, FALSE, nullptr)) {}
-    ~PortMutex() {
-        if (handle_) CloseHandle(handle_);
-    }
-    PortMutex(const PortMutex&) = delete;
-    PortMutex& operator=(const PortMutex&) = delete;
-    HANDLE Handle() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+#include "host/port_mutex.h"
 
 constexpr DWORD kPortLockWaitMs = 15000;
 
-// Waits up to 15000 ms; an abandoned mutex counts as taken. On time-out records
+// Waits up to 15000 ms; a lock whose holder ended without releasing it counts as taken. On time-out records
 // 20497 "LockPort FAILED" and returns false.
 bool LockPort();
 // Takes the lock only when it is free right now (the status thread's poll).

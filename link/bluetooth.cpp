@@ -10,7 +10,6 @@
 #include "host/log.h"
 #include "host/module_state.h"
 #include "link/bcp_frame.h"
-#include "link/link_codes.h"
 #include "link/system_text.h"
 #include "link/transaction.h"
 
@@ -180,8 +179,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
         });
         if (!found) {
             char text[512];
-            std::snprintf(text, sizeof text, "OpenPort: Bluetooth device (%s) is not an authenticated device",
-                          spec.firstWord.c_str());
+            std::snprintf(text, sizeof text, errtext::kNotAuthenticated, spec.firstWord.c_str());
             SetError(err::kNotAuthenticated, text);
             return 0;
         }
@@ -198,7 +196,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
     BluetoothCalls& api = BluetoothApi();
     const SOCKET s = api.Socket(AF_BTH, SOCK_STREAM, BTHPROTO_RFCOMM);
     if (s == INVALID_SOCKET) {
-        SetError(WSAGetLastError(), "FAILED OpenPort: Unable to create bluetooth socket");
+        SetError(WSAGetLastError(), errtext::kBluetoothSocket);
         return 0;
     }
 
@@ -216,7 +214,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
     HANDLE worker = api.CreateThread(nullptr, 0, SocketConnectThreadProc, &record, 0, nullptr);
     if (worker == nullptr) {
         // Without a worker nobody would ever set done: fail instead of waiting.
-        SetError(NonZeroCode(GetLastError(), ERROR_NOT_ENOUGH_MEMORY), "FAILED OpenPort: Unable to start connect thread");
+        SetError(NonZeroCode(GetLastError(), ERROR_NOT_ENOUGH_MEMORY), errtext::kConnectThread);
         closesocket(s);
         return 0;
     }
@@ -231,7 +229,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
 
     const int result = record.result;
     if (result != 0) {
-        SetError(result, ConnectResultText(result));
+        SetError(result, errtext::ConnectResultText(result));
         closesocket(s);
         return 0;
     }
@@ -276,7 +274,7 @@ int OpenSerialPort(CBluetooth& link, const std::string& firstWord) {
         const DWORD code = GetLastError();
         if (code != ERROR_IO_PENDING) {
             // A write that timed out leaves no system code; it is a send time-out.
-            link.RecordFailure(code, err::kSendTimeout, "Send: TIMEOUT");
+            link.RecordFailure(code, err::kSendTimeout, errtext::kSendTimeout);
             CloseHandle(h);
             return 0;
         }
@@ -302,7 +300,7 @@ void CBluetooth::ClosePort() {
     if (socket_ != INVALID_SOCKET) {
         if (closesocket(socket_) != 0) {
             char text[64];
-            std::snprintf(text, sizeof text, "FAILED closesocket: Code 0x%04X", WSAGetLastError());
+            std::snprintf(text, sizeof text, errtext::kCloseSocket, WSAGetLastError());
             LogLine(text);
         }
         Sleep(200);
@@ -318,22 +316,22 @@ void CBluetooth::ClosePort() {
 
 int CBluetooth::Send(const char* data, int length) {
     if (!connected_) {
-        SetError(err::kSendNotConnected, "Send: NOT Connected");
+        SetError(err::kSendNotConnected, errtext::kSendNotConnected);
         return 0;
     }
     if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     if (static_cast<std::size_t>(length) > kSendBufferSize) {
-        SetError(err::kPacketLength, "Send: Data too long");
+        SetError(err::kPacketLength, errtext::kSendDataTooLong);
         return 0;
     }
     CriticalSectionLock lock(ClassLock());
     if (socket_ != INVALID_SOCKET) {
         const int sent = send(socket_, data, length, 0);
         if (sent != length) {
-            RecordFailure(static_cast<unsigned long>(WSAGetLastError()), err::kSendTimeout, "Send: TIMEOUT");
+            RecordFailure(static_cast<unsigned long>(WSAGetLastError()), err::kSendTimeout, errtext::kSendTimeout);
             return 0;
         }
         return 1;
@@ -342,24 +340,24 @@ int CBluetooth::Send(const char* data, int length) {
         DWORD written = 0;
         if (!WriteFile(serial_, data, static_cast<DWORD>(length), &written, nullptr) ||
             written < static_cast<DWORD>(length)) {
-            SetError(err::kSendTimeout, "Send: TIMEOUT");
+            SetError(err::kSendTimeout, errtext::kSendTimeout);
             return 0;
         }
         return 1;
     }
     // Closed by another thread since the check above.
-    SetError(err::kSendNotConnected, "Send: NOT Connected");
+    SetError(err::kSendNotConnected, errtext::kSendNotConnected);
     return 0;
 }
 
 int CBluetooth::SendPacket(const char* payload, int length) {
     std::size_t size = 0;
     if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     if (size > kSendBufferSize - bcp::kOverhead) {
-        SetError(err::kPacketLength, "SendPacket: Payload too long");
+        SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
         return 0;
     }
     const std::string packet = bcp::BuildPacket(payload, size);
@@ -369,13 +367,13 @@ int CBluetooth::SendPacket(const char* payload, int length) {
 int CBluetooth::Receive(std::string& data, unsigned timeoutMs) {
     data.clear();
     if (!connected_) {
-        SetError(err::kRecvNotConnected, "Recieve: NOT Connected");
+        SetError(err::kRecvNotConnected, errtext::kBluetoothRecvNotConnected);
         return 0;
     }
     CriticalSectionLock lock(ClassLock());
     if (socket_ != INVALID_SOCKET) return ReceiveSocket(data, timeoutMs);
     if (serial_ != INVALID_HANDLE_VALUE) return ReceiveSerial(data, timeoutMs);
-    SetError(err::kRecvNotConnected, "Recieve: NOT Connected");
+    SetError(err::kRecvNotConnected, errtext::kBluetoothRecvNotConnected);
     return 0;
 }
 
@@ -434,14 +432,14 @@ int CBluetooth::ReceiveSocket(std::string& data, unsigned timeoutMs) {
         const int ready = select(0, &readable, nullptr, nullptr, &wait);
         if (ready == SOCKET_ERROR) {
             RecordFailure(static_cast<unsigned long>(WSAGetLastError()), err::kRecvNotConnected,
-                          "Recieve: NOT Connected");
+                          errtext::kBluetoothRecvNotConnected);
             return 0;
         }
         if (ready == 0) break;
         const int got = recv(socket_, buffer, missing < kReadChunk ? missing : kReadChunk, 0);
         if (got == SOCKET_ERROR) {
             RecordFailure(static_cast<unsigned long>(WSAGetLastError()), err::kRecvNotConnected,
-                          "Recieve: NOT Connected");
+                          errtext::kBluetoothRecvNotConnected);
             return 0;
         }
         if (got == 0) {
@@ -470,7 +468,7 @@ int CBluetooth::Transact(const char* command, std::string& reply, unsigned timeo
         Sleep(kBusyStepMs);
         if (GetTickCount() - start > kBusyLimitMs) {
             // Recorded, so the caller does not read the previous code as the reason.
-            SetError(err::kOpenBusy, "FAILED Transact: Busy");
+            SetError(err::kOpenBusy, errtext::kTransactBusy);
             return 0;
         }
     }

@@ -1,5 +1,5 @@
-// The fixed code tables of the links: the USB kernel driver's code mapping and
-// message table, and the texts of the Bluetooth connect's socket results.
+// The kernel-driver link's code mapping. Its message table and the Bluetooth
+// connect's result texts are kept with the other error texts (host/error_codes.h).
 //
 // No Windows header here: the native build tests this file.
 #pragma once
@@ -8,9 +8,3 @@
 // file-not-found becomes -4, the bus driver's range 0xE0000001-0xE0000013 becomes the
 // host controller error, a pipe already bound reads as opened by another process.
 int MapUsbqCode(int code);
-
-// The kernel-driver link's own text for a code, or null when its table has none.
-const char* UsbqDriverMessage(int code);
-
-// The text recorded for a failed Bluetooth connect's socket result.
-const char* ConnectResultText(int result);

@@ -10,16 +10,16 @@
 
 const LinkConstants kBluetoothLink = {{100, 3000, false},
                                       bcp::LengthRule::kExact,
-                                      "RecvPacket: Incorrect Packet length",
-                                      "Receive: Invalid BCP Packet"};
+                                      errtext::kBluetoothPacketLength,
+                                      errtext::kBluetoothInvalidBcp};
 const LinkConstants kUsbwLink = {{100, 5000, true},
                                  bcp::LengthRule::kAtLeast,
-                                 "FAILED RecvPacket: Invalid packet length",
-                                 "FAILED RecvPacket: Invalid BCP"};
+                                 errtext::kUsbwPacketLength,
+                                 errtext::kUsbwInvalidBcp};
 const LinkConstants kUsbqLink = {{250, 3000, false},
                                  bcp::LengthRule::kExact,
-                                 "Receive: Invalid packet length",
-                                 "Receive: Invalid BCP"};
+                                 errtext::kUsbqPacketLength,
+                                 errtext::kUsbqInvalidBcp};
 
 namespace {
 
@@ -63,7 +63,7 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
                    std::string& reply, unsigned timeoutMs, int length) {
     std::size_t size = 0;
     if (!ResolveLength(command, length, size)) {
-        link.SetError(err::kPacketLength, "Send: Invalid length");
+        link.SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     const std::string commandText(command != nullptr ? command : "", size);
@@ -84,7 +84,7 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
     if (reply.empty()) {
         // The caller reads the link's code after a failed exchange; an empty reply
         // must not leave a code that reads as the instrument's success.
-        link.SetError(err::kPacketLength, "Transact: Empty reply");
+        link.SetError(err::kPacketLength, errtext::kTransactEmptyReply);
         return 0;
     }
 

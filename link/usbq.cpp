@@ -59,7 +59,7 @@ void CloseIfOpen(HANDLE& handle) {
 }  // namespace
 
 std::string UsbqErrorText(int code) {
-    const char* text = UsbqDriverMessage(code);
+    const char* text = errtext::UsbqDriverMessage(code);
     if (text != nullptr && *text != '\0') return text;
     return SystemMessageText(static_cast<unsigned>(code));
 }
@@ -108,7 +108,7 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
     HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (reader == INVALID_HANDLE_VALUE) {
-        link.SetError(err::kUsbDeviceNotFound, "USB Device not found");
+        link.SetError(err::kUsbDeviceNotFound, errtext::kUsbqNotFound);
         return 0;
     }
     if (!UsbqSetConfiguration(link, reader)) {
@@ -123,7 +123,7 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (writer == INVALID_HANDLE_VALUE) {
-        link.SetError(err::kUsbOpenForWrite, "FAILED to open the USB device for writing");
+        link.SetError(err::kUsbOpenForWrite, errtext::kUsbqOpenForWrite);
         CloseHandle(reader);
         return 0;
     }
@@ -160,7 +160,7 @@ int USBQ::OpenPort(const char* spec) {
     std::vector<std::string> paths;
     FindUsbqDevicePaths(UsbqApi().setup, parsed.Filter(), paths);
     if (paths.empty()) {
-        SetError(err::kUsbDeviceNotFound, "USB Device not found");
+        SetError(err::kUsbDeviceNotFound, errtext::kUsbqNotFound);
         return 0;
     }
     for (const std::string& path : paths) {
@@ -192,11 +192,11 @@ void USBQ::ClosePort() {
 int USBQ::Send(const char* data, int length) {
     CriticalSectionLock lock(ClassLock());
     if (read_ == INVALID_HANDLE_VALUE || write_ == INVALID_HANDLE_VALUE) {
-        SetError(err::kSendNotConnected, "Send: NOT Connected");
+        SetError(err::kSendNotConnected, errtext::kSendNotConnected);
         return 0;
     }
     if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     DWORD written = 0;
@@ -205,11 +205,11 @@ int USBQ::Send(const char* data, int length) {
         if (code != 0)
             SetError(static_cast<int>(code), nullptr);
         else
-            SetError(err::kSendWriteFile, "Send: FAILED WriteFile");
+            SetError(err::kSendWriteFile, errtext::kSendWriteFile);
         return 0;
     }
     if (written < static_cast<DWORD>(length)) {
-        SetError(err::kSendWriteFile, "Send: FAILED WriteFile");
+        SetError(err::kSendWriteFile, errtext::kSendWriteFile);
         return 0;
     }
     return 1;
@@ -218,12 +218,12 @@ int USBQ::Send(const char* data, int length) {
 int USBQ::SendPacket(const char* payload, int length) {
     std::size_t size = 0;
     if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     SetLastCommandText(std::string(payload != nullptr ? payload : "", size));
     if (size > kSendBufferSize - bcp::kOverhead) {
-        SetError(err::kPacketLength, "SendPacket: Payload too long");
+        SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
         return 0;
     }
     const std::string packet = bcp::BuildPacket(payload, size);
@@ -237,7 +237,7 @@ int USBQ::Receive(std::string& data, unsigned timeoutMs) {
     CriticalSectionLock lock(ClassLock());
     data.clear();
     if (read_ == INVALID_HANDLE_VALUE || write_ == INVALID_HANDLE_VALUE) {
-        SetError(err::kRecvNotConnected, "Receive: Not Connected");
+        SetError(err::kRecvNotConnected, errtext::kUsbqRecvNotConnected);
         return 0;
     }
     ResetEvent(overlapped_.hEvent);

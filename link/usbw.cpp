@@ -55,7 +55,7 @@ void USBW::SetError(int code, const char* text) { StoreError(code, text != nullp
 int USBW::OpenPort(const char* spec) {
     unsigned vendor = 0, product = 0;
     if (!ParseUsbwSpec(spec != nullptr ? spec : "", vendor, product)) {
-        SetError(err::kUsbDeviceNotFound, "FAILED OpenPort: USB Device not found");
+        SetError(err::kUsbDeviceNotFound, errtext::kUsbwNotFound);
         return 0;
     }
     ClosePort();
@@ -68,18 +68,18 @@ int USBW::OpenPort(const char* spec) {
     std::vector<std::wstring> paths;
     FindUsbDevicePaths(api.setup, UsbwFilter(vendor, product), paths);
     if (paths.empty()) {
-        SetError(err::kUsbDeviceNotFound, "FAILED OpenPort: USB Device not found");
+        SetError(err::kUsbDeviceNotFound, errtext::kUsbwNotFound);
         return 0;
     }
     HANDLE device = CreateFileW(paths[0].c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (device == INVALID_HANDLE_VALUE) {
-        SetError(err::kUsbDeviceNotFound, "FAILED OpenPort: USB Device not found");
+        SetError(err::kUsbDeviceNotFound, errtext::kUsbwNotFound);
         return 0;
     }
     WINUSB_INTERFACE_HANDLE iface = nullptr;
     if (!api.Initialize(device, &iface)) {
-        SetError(NonZeroCode(GetLastError(), kNoSystemCode), "FAILED OpenPort: could not initialize");
+        SetError(NonZeroCode(GetLastError(), kNoSystemCode), errtext::kUsbwInitialize);
         CloseHandle(device);
         return 0;
     }
@@ -91,7 +91,7 @@ int USBW::OpenPort(const char* spec) {
     }
     UCHAR on = TRUE;
     if (!api.SetPipePolicy(iface, kOutPipe, SHORT_PACKET_TERMINATE, 1, &on)) {
-        SetError(NonZeroCode(GetLastError(), kNoSystemCode), "FAILED OpenPort: could not set short packet policy");
+        SetError(NonZeroCode(GetLastError(), kNoSystemCode), errtext::kUsbwPipePolicy);
         ClosePort();
         return 0;
     }
@@ -118,11 +118,11 @@ void USBW::ClosePort() {
 int USBW::Send(const char* data, int length) {
     CriticalSectionLock lock(ClassLock());
     if (device_ == INVALID_HANDLE_VALUE) {
-        SetError(err::kSendNotConnected, "FAILED Send: NOT Connected");
+        SetError(err::kSendNotConnected, errtext::kUsbwSendNotConnected);
         return 0;
     }
     if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     // Whatever the instrument left unread would be taken for the reply to this write.
@@ -136,14 +136,14 @@ int USBW::Send(const char* data, int length) {
         return 1;
     const DWORD code = GetLastError();
     LogOsError(code);
-    SetError(NonZeroCode(code, err::kSendWriteFile), "FAILED Send: bulk transfer");
+    SetError(NonZeroCode(code, err::kSendWriteFile), errtext::kUsbwBulkTransfer);
     return 0;
 }
 
 int USBW::SendPacket(const char* payload, int length) {
     std::size_t size = 0;
     if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, "Send: Invalid length");
+        SetError(err::kPacketLength, errtext::kSendLength);
         return 0;
     }
     const std::string packet = bcp::BuildPacket(payload, size);
@@ -156,7 +156,7 @@ int USBW::Receive(std::string& data, unsigned timeoutMs) {
     CriticalSectionLock lock(ClassLock());
     data.clear();
     if (device_ == INVALID_HANDLE_VALUE) {
-        SetError(err::kRecvNotConnected, "FAILED Receive: Not Connected");
+        SetError(err::kRecvNotConnected, errtext::kUsbwRecvNotConnected);
         return 0;
     }
     const UsbwCalls& api = UsbwApi();
@@ -167,7 +167,7 @@ int USBW::Receive(std::string& data, unsigned timeoutMs) {
         if (code != ERROR_IO_PENDING) {
             data.clear();
             LogOsError(code);
-            SetError(NonZeroCode(code, kNoSystemCode), "Receive: Failed ReadPipe");
+            SetError(NonZeroCode(code, kNoSystemCode), errtext::kUsbwReadPipe);
             return 0;
         }
     }

@@ -1,3 +1,4 @@
+#include "host/error_codes.h"
 #include "link/link_codes.h"
 #include "link/port_spec.h"
 
@@ -21,23 +22,23 @@ TEST(UsbqCodes, Mapping) {
 }
 
 TEST(UsbqCodes, MessageTable) {
-    EXPECT_STREQ(UsbqDriverMessage(20487), "Receive: Invalid BCP");
-    EXPECT_STREQ(UsbqDriverMessage(static_cast<int>(0xE1000002u)), "USB Host Controller Error");
-    EXPECT_STREQ(UsbqDriverMessage(static_cast<int>(0xE0001002u)), "Invalid USB driver ourput buffer");
-    EXPECT_STREQ(UsbqDriverMessage(MapUsbqCode(static_cast<int>(0xE0001008u))),
+    EXPECT_STREQ(errtext::UsbqDriverMessage(20487), "Receive: Invalid BCP");
+    EXPECT_STREQ(errtext::UsbqDriverMessage(static_cast<int>(0xE1000002u)), "USB Host Controller Error");
+    EXPECT_STREQ(errtext::UsbqDriverMessage(static_cast<int>(0xE0001002u)), "Invalid USB driver ourput buffer");
+    EXPECT_STREQ(errtext::UsbqDriverMessage(MapUsbqCode(static_cast<int>(0xE0001008u))),
                  "USB device has been opened by a different process");
-    EXPECT_STREQ(UsbqDriverMessage(static_cast<int>(0xE0001021u)),
+    EXPECT_STREQ(errtext::UsbqDriverMessage(static_cast<int>(0xE0001021u)),
                  "USB device has been opened by a different process");
-    EXPECT_EQ(UsbqDriverMessage(static_cast<int>(0xE0001011u)), nullptr);
-    EXPECT_EQ(UsbqDriverMessage(-4), nullptr);
+    EXPECT_EQ(errtext::UsbqDriverMessage(static_cast<int>(0xE0001011u)), nullptr);
+    EXPECT_EQ(errtext::UsbqDriverMessage(-4), nullptr);
 }
 
 TEST(ConnectResults, Texts) {
-    EXPECT_STREQ(ConnectResultText(10014), "Invalid Bluetooth structure");
-    EXPECT_STREQ(ConnectResultText(10060), "Connection Timeout");
-    EXPECT_STREQ(ConnectResultText(10093), "WSAStartup call missing");
-    EXPECT_STREQ(ConnectResultText(10043), "Unknown Bluetooth Error");
-    EXPECT_STREQ(ConnectResultText(-1), "Unknown Bluetooth Error");
+    EXPECT_STREQ(errtext::ConnectResultText(10014), "Invalid Bluetooth structure");
+    EXPECT_STREQ(errtext::ConnectResultText(10060), "Connection Timeout");
+    EXPECT_STREQ(errtext::ConnectResultText(10093), "WSAStartup call missing");
+    EXPECT_STREQ(errtext::ConnectResultText(10043), "Unknown Bluetooth Error");
+    EXPECT_STREQ(errtext::ConnectResultText(-1), "Unknown Bluetooth Error");
 }
 
 struct BluetoothSpecCase {

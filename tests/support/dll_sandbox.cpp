@@ -11,6 +11,13 @@ std::string EnvironmentText(const char* name) {
     return (n == 0 || n >= sizeof buf) ? std::string() : std::string(buf, n);
 }
 
+std::wstring ExeFolder() {
+    wchar_t path[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    std::wstring full(path, n);
+    return full.substr(0, full.rfind(L'\\'));
+}
+
 std::string ReadWholeFile(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return std::string();

@@ -15,6 +15,8 @@ bool FileExists(const std::string& path);
 // A new empty folder under the wine prefix's temporary folder.
 std::string MakeTempFolder(const char* tag);
 std::string EnvironmentText(const char* name);
+// The folder of this test program.
+std::wstring ExeFolder();
 
 class DllSandbox {
 public:

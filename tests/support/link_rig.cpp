@@ -50,40 +50,31 @@ private:
     CBluetooth link_;
 };
 
-class UsbwRig : public InProcessRig {
+// The two USB links over a pipe server: they differ in the pipe's mode (one duplex
+// pipe, or a read and a write pipe), their driver interface's fakes and link class.
+template <class LinkClass, class Fakes>
+class UsbRig : public InProcessRig {
 public:
-    UsbwRig() : server_(instrument_, path_, PipeSimServer::Mode::kDuplex), fakes_(devices_) {
+    UsbRig(PipeSimServer::Mode mode, const LinkConstants& constants)
+        : server_(instrument_, path_, mode), fakes_(devices_), constants_(constants) {
         devices_.paths.push_back(path_);
     }
+    ~UsbRig() override { link_.ClosePort(); }
     CTransport& Link() override { return link_; }
-    const LinkConstants& Constants() const override { return kUsbwLink; }
+    const LinkConstants& Constants() const override { return constants_; }
     int Open() override { return link_.OpenPort("7a55:0131"); }
 
 private:
     std::wstring path_ = UniquePipe();
     PipeSimServer server_;
     FakeUsbDevices devices_;
-    WinUsbFakes fakes_;
-    USBW link_;
+    Fakes fakes_;
+    const LinkConstants& constants_;
+    LinkClass link_;
 };
 
-class UsbqRig : public InProcessRig {
-public:
-    UsbqRig() : server_(instrument_, path_, PipeSimServer::Mode::kSplit), fakes_(devices_) {
-        devices_.paths.push_back(path_);
-    }
-    ~UsbqRig() override { link_.ClosePort(); }
-    CTransport& Link() override { return link_; }
-    const LinkConstants& Constants() const override { return kUsbqLink; }
-    int Open() override { return link_.OpenPort("7a55:0131"); }
-
-private:
-    std::wstring path_ = UniquePipe();
-    PipeSimServer server_;
-    FakeUsbDevices devices_;
-    UsbqFakes fakes_;
-    USBQ link_;
-};
+using UsbwRig = UsbRig<USBW, WinUsbFakes>;
+using UsbqRig = UsbRig<USBQ, UsbqFakes>;
 
 // One simulator program for the whole test process; each rig resets it. It is told
 // to quit when the process exits.
@@ -128,8 +119,8 @@ private:
 
 std::unique_ptr<LinkRig> MakeRig(const std::string& kind, std::string& error) {
     if (kind == "bluetooth") return std::make_unique<BluetoothRig>();
-    if (kind == "usbw") return std::make_unique<UsbwRig>();
-    if (kind == "usbq") return std::make_unique<UsbqRig>();
+    if (kind == "usbw") return std::make_unique<UsbwRig>(PipeSimServer::Mode::kDuplex, kUsbwLink);
+    if (kind == "usbq") return std::make_unique<UsbqRig>(PipeSimServer::Mode::kSplit, kUsbqLink);
     if (kind == "serial") {
         SimProcess* process = SharedSimProcess(error);
         if (process == nullptr) return nullptr;

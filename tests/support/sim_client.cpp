@@ -55,10 +55,7 @@ int SimClient::PortFromEnvironment(std::string& error) {
             error = "neither SPECTRO_SIM_CONTROL nor SPECTRO_SIM_STATE is set";
             return 0;
         }
-        std::ifstream file(WindowsPath(state));
-        std::string line;
-        while (std::getline(file, line))
-            if (line.rfind("SIM_CONTROL_PORT=", 0) == 0) port = line.substr(17);
+        port = StateValue("SIM_CONTROL_PORT");
         if (port.empty()) {
             error = "no SIM_CONTROL_PORT in " + state;
             return 0;
@@ -70,6 +67,17 @@ int SimClient::PortFromEnvironment(std::string& error) {
         return 0;
     }
     return static_cast<int>(value);
+}
+
+std::string SimClient::StateValue(const std::string& key) {
+    const std::string state = Environment("SPECTRO_SIM_STATE");
+    if (state.empty()) return std::string();
+    std::ifstream file(WindowsPath(state));
+    const std::string prefix = key + "=";
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return std::string();
 }
 
 bool SimClient::Connect() {

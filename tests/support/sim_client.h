@@ -53,6 +53,9 @@ public:
     static bool IsOk(const std::string& answer) { return answer == "OK" || answer.rfind("OK ", 0) == 0; }
     // The port named by the environment, 0 when there is none.
     static int PortFromEnvironment(std::string& error);
+    // A value of the state file of scripts/sim-start.sh named by SPECTRO_SIM_STATE, such
+    // as SIM_LINK; empty when there is no such file or key.
+    static std::string StateValue(const std::string& key);
 
 private:
     bool ReadLine(std::string& line, int timeoutMs);

@@ -39,7 +39,19 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-using ConnectTest = ConnectedDriver;
+class ConnectTest : public ConnectedDriver {
+protected:
+    // Unloading while connected stops the driver promptly; nothing polls the instrument
+    // any more.
+    void UnloadAndExpectNoMorePolls() {
+        ULONGLONG start = GetTickCount64();
+        EXPECT_TRUE(dll_->Unload());
+        EXPECT_LT(GetTickCount64() - start, 5000u);
+        disconnect_ = nullptr;
+        size_t after = sim_.LogTexts().size();
+        EXPECT_EQ(sim_.WaitFor("meas done?", 600, after), -1);
+    }
+};
 
 TEST_F(ConnectTest, IdentifiesPreparesAndStartsPolling) {
     ASSERT_TRUE(sim_.Set("profiling.loaded", "1"));
@@ -243,26 +255,14 @@ TEST_F(ConnectTest, UnloadingWhileConnectedStopsEverything) {
     long prepared = sim_.WaitFor("Transform Get Names", 3000);
     ASSERT_GE(prepared, 0);
     ASSERT_GE(sim_.WaitFor("meas done?", 3000, prepared + 1), 0);
-    ULONGLONG start = GetTickCount64();
-    EXPECT_TRUE(dll_->Unload());
-    EXPECT_LT(GetTickCount64() - start, 5000u);
-    disconnect_ = nullptr;
-    // Nothing polls the instrument any more.
-    size_t after = sim_.LogTexts().size();
-    EXPECT_EQ(sim_.WaitFor("meas done?", 600, after), -1);
+    UnloadAndExpectNoMorePolls();
 }
 
 TEST_F(ConnectTest, UnloadingRightAfterConnectStopsEverything) {
     // No wait for the first poll: the status thread may not have polled yet, but it
     // runs the driver's code by the time Connect returns.
     ASSERT_EQ(ConnectFresh(), 1) << errorText_();
-    ULONGLONG start = GetTickCount64();
-    EXPECT_TRUE(dll_->Unload());
-    EXPECT_LT(GetTickCount64() - start, 5000u);
-    disconnect_ = nullptr;
-    // Nothing polls the instrument any more.
-    size_t after = sim_.LogTexts().size();
-    EXPECT_EQ(sim_.WaitFor("meas done?", 600, after), -1);
+    UnloadAndExpectNoMorePolls();
 }
 
 TEST_F(ConnectTest, ProcessExitWithThePollMidExchange) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,23 +21,9 @@ using TextFn = const char* (*)();
 using TextInFn = const char* (*)(const char*);
 using SendFn = const char* (*)(const char*, int);
 
-// A value of the simulator's state file, such as SIM_LINK.
-inline std::string SimStateValue(const char* key) {
-    std::string path = EnvironmentText("SPECTRO_SIM_STATE");
-    if (path.empty()) return std::string();
-    std::string windows = "Z:" + path;
-    for (char& c : windows)
-        if (c == '/') c = '\\';
-    std::ifstream file(windows);
-    std::string line, prefix = std::string(key) + "=";
-    while (std::getline(file, line))
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-    return std::string();
-}
-
 // "COM<n>" of the simulator's pseudo-terminal (".../dosdevices/com<n>").
 inline std::string SimComPort() {
-    std::string link = SimStateValue("SIM_LINK");
+    std::string link = sim::SimClient::StateValue("SIM_LINK");
     size_t com = link.rfind("com");
     return com == std::string::npos ? std::string() : "COM" + link.substr(com + 3);
 }

@@ -34,13 +34,6 @@ void WriteLanguageFile(const std::wstring& path, const std::wstring& content) {
     ASSERT_EQ(written, bytes.size());
 }
 
-std::wstring ExeFolder() {
-    wchar_t path[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-    std::wstring full(path, n);
-    return full.substr(0, full.rfind(L'\\'));
-}
-
 class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -13,7 +13,9 @@
 #include "control/model_profile.h"
 #include "host/language.h"
 #include "host/module_state.h"
+#include "tests/support/dll_sandbox.h"
 #include "tests/support/driver_boxes.h"
+#include "tests/support/host_window.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -63,23 +65,12 @@ private:
     std::thread thread_;
 };
 
-std::wstring ExeFolder() {
-    wchar_t path[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-    std::wstring full(path, n);
-    return full.substr(0, full.rfind(L'\\'));
-}
-
 class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_modelProfile.modelString = kModelString;
         g_messageBoxes = 1;
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SpectroTestHost";
-        RegisterClassW(&wc);
+        hostwin::RegisterHostClass();
     }
     void TearDown() override {
         for (HWND w : windows_) DestroyWindow(w);
@@ -88,8 +79,7 @@ protected:
         SetLanguageId(0x0409);
     }
     HWND Window(const wchar_t* title, DWORD style, HWND parent = nullptr) {
-        HWND w = CreateWindowExW(0, L"SpectroTestHost", title, style, 10, 10, 200, 100, parent, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        HWND w = hostwin::CreateHostWindow(title, style, parent);
         EXPECT_NE(w, nullptr) << "creating a window needs a display (DISPLAY)";
         if (w && !parent) windows_.push_back(w);
         return w;

@@ -9,6 +9,7 @@
 #include "control/model_profile.h"
 #include "host/module_state.h"
 #include "tests/support/driver_boxes.h"
+#include "tests/support/host_window.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -37,11 +38,7 @@ protected:
     void SetUp() override {
         g_modelProfile.modelString = kModelString;
         g_messageBoxes = 1;
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SpectroWaitHost";
-        RegisterClassW(&wc);
+        hostwin::RegisterHostClass();
     }
     void TearDown() override {
         CloseWaitMessageBox();
@@ -49,8 +46,7 @@ protected:
         g_messageBoxes = 1;
     }
     HWND Host(const wchar_t* title) {
-        host_ = CreateWindowExW(0, L"SpectroWaitHost", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        host_ = hostwin::CreateHostWindow(title, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         EXPECT_NE(host_, nullptr) << "creating a window needs a display (DISPLAY)";
         return host_;
     }

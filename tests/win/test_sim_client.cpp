@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "sim/core/frame_codec.h"
@@ -15,27 +14,13 @@
 
 namespace {
 
-std::string StateValue(const char* key) {
-    char path[1024];
-    DWORD n = GetEnvironmentVariableA("SPECTRO_SIM_STATE", path, sizeof path);
-    if (n == 0 || n >= sizeof path) return std::string();
-    std::string windows = std::string("Z:") + path;
-    for (char& c : windows)
-        if (c == '/') c = '\\';
-    std::ifstream file(windows);
-    std::string line, prefix = std::string(key) + "=";
-    while (std::getline(file, line))
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-    return std::string();
-}
-
 class SimClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(client_.Connect()) << client_.LastError();
         ASSERT_TRUE(client_.Reset());
         // ".../dosdevices/com5" is COM5 for this prefix.
-        std::string link = StateValue("SIM_LINK");
+        std::string link = sim::SimClient::StateValue("SIM_LINK");
         std::size_t com = link.rfind("com");
         ASSERT_NE(com, std::string::npos) << "no SIM_LINK in the simulator's state file";
         std::string name = "\\\\.\\COM" + link.substr(com + 3);
