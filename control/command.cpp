@@ -69,6 +69,9 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
                 LogTransaction();
             return status;
         }
+        // What a failed exchange left (a busy reply whose poll then failed, a part of
+        // a frame) is no answer to this command.
+        reply.clear();
         linkCode = link->GetErrorCode();
         LogError(linkCode, link->GetErrorText().c_str());
         LogLine("Disconnecting on Error");

@@ -96,8 +96,10 @@ void MergeConfigCode(int modelCode, ConfigCode& code, const char* other) {
 }
 
 int ConfigItemValue(const std::string& item) {
+    // The two characters are cut first: a scan with a width would skip blanks and
+    // then read two digits beyond them.
     int value = 0;
-    if (item.size() < 2 || std::sscanf(item.c_str() + 1, "%2d", &value) != 1) return 0;
+    if (item.size() < 2 || std::sscanf(item.substr(1, 2).c_str(), "%d", &value) != 1) return 0;
     return value;
 }
 

@@ -12,6 +12,7 @@
 #include "host/error_codes.h"
 #include "host/log.h"
 #include "ui/config_dialog.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ int CInstrument::UpdateInsrumentStatus(int full) {
 }
 
 int CInstrument::Configure() {
-    if (g_configDialog() != IDOK) {
+    // Owner "0": the dialog takes the process's top window.
+    if (ShowConfigDialogStr(IntToWideString(0)) != IDOK) {
         LogError(err::kUserAborted, errtext::kUserAborted);
         return 0;
     }

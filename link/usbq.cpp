@@ -145,10 +145,11 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
         SetLastReplyText("SUCCESS");
         LogTransaction();
     }
-    // Bytes the instrument sent before this open belong to no command of ours.
+    // Bytes the instrument sent before this open belong to no command of ours. The
+    // log shows them as a text, up to their first zero byte.
     std::string pending;
-    while (link.Receive(pending, 100)) {
-        SetLastReplyText("Ignore pending data - " + pending);
+    while (link.Receive(pending, 100) && !pending.empty()) {
+        SetLastReplyText(std::string("Ignore pending data - ") + pending.c_str());
         LogTransaction();
     }
     return 1;

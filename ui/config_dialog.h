@@ -1,9 +1,27 @@
-// The configuration dialog as CInstrument::Configure opens it: modal, owned by the
-// process's top window. Returns IDOK when the user confirmed it.
+// Opening the configuration dialog with the template of the current model, owned by
+// a window of the host's process.
 #pragma once
 
-int RunConfigDialog();
+#include <windows.h>
 
-// The dialog that Configure runs: RunConfigDialog unless a test of the static
-// library puts its own answer here. Not exported; the shipped DLL never changes it.
-extern int (*g_configDialog)();
+#include <string>
+
+// The dialog template of a model code (128/131/134: 118, 158/161: 111, the large
+// models: 109); 0 for a model without one.
+int ConfigDialogTemplate(int modelCode);
+
+// The owner is the window the decimal text names when it is visible, else the
+// process's top window; then ShowConfigDialog.
+int ShowConfigDialogStr(const std::wstring& ownerText);
+
+// Runs the dialog modally on the current model's template with `owner` as parent:
+// IDOK or IDCANCEL; 0 at once, with no window, for a model without a template.
+int ShowConfigDialog(HWND owner);
+
+// The dialog itself on a template: modal, `owner` its parent (may be null).
+int RunConfigDialog(int templateId, HWND owner);
+
+// The dialog that ShowConfigDialog and Instrument_Initialize run: RunConfigDialog
+// unless a test of the static library puts its own answer here. Not exported; the
+// shipped DLL never changes it.
+extern int (*g_configDialog)(int templateId, HWND owner);

@@ -89,7 +89,7 @@ TEST(ConfigCode, AppliedItemValueTakesAtMostTwoCharacters) {
         int value;
     } cases[] = {
         {"C41", 41}, {"C100", 10}, {"C5", 5}, {"T-1", -1}, {"I-12", -1},
-        {"C", 0},    {"Cx", 0},    {"N5", 5}, {"U3", 3},
+        {"C", 0},    {"Cx", 0},    {"N5", 5}, {"U3", 3}, {"C 12", 1}, {"C  5", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ConfigItemValue(c.item), c.value) << c.item;
 }

@@ -172,6 +172,16 @@ TEST_F(CommandTest, LinkTimeOutDisconnects) {
     EXPECT_TRUE(sim_.LogTexts().empty());
 }
 
+TEST_F(CommandTest, LinkLostWhileWaitingOutABusyReplyReturnsNoReply) {
+    // The busy reply arrived, the poll that follows it does not: the host must not
+    // get the stale busy reply back as if it were the answer.
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Param Get ColorSpace").Reply("Param 0x5 50 600")));
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Param DONE?").NoReply()));
+    EXPECT_STREQ(send_("Param Get ColorSpace", 3000), "");
+    EXPECT_EQ(errorCode_(), 20485);
+    EXPECT_EQ(isConnected_(), 0);
+}
+
 TEST_F(CommandTest, ExecutePassesOtherLinesThrough) {
     struct Case {
         std::string line;

@@ -178,9 +178,34 @@ TEST_F(RefreshTest, ConfigureCancelledSendsNothing) {
 }
 
 TEST_F(RefreshTest, ConfigureWithoutAnInstrumentOnlyConfirms) {
-    g_configDialog = [] { return IDOK; };
+    g_configDialog = [](int, HWND) { return IDOK; };
     EXPECT_EQ(Configure(), 1);
     EXPECT_EQ(sim_.CommandsReceived(), 0u);
+}
+
+TEST_F(RefreshTest, ConfigureOpensTheTemplateOfTheModel) {
+    static int opened;
+    const struct {
+        int model, templateId;
+    } cases[] = {{128, 118}, {131, 118}, {134, 118}, {158, 111}, {161, 111}, {185, 109},
+                 {188, 109}, {191, 109}, {197, 109}, {497, 109}, {1373, 0}, {999, 0}};
+    g_configDialog = [](int templateId, HWND) {
+        opened = templateId;
+        return IDCANCEL;
+    };
+    for (const auto& c : cases) {
+        UseModel(c.model);
+        opened = 0;
+        SetLastErrorCode(0);
+        EXPECT_EQ(ShowConfigDialog(nullptr), c.templateId ? IDCANCEL : 0) << c.model;
+        EXPECT_EQ(opened, c.templateId) << c.model;
+        // A model without a template gets 0 without any window, which Configure takes
+        // as an abort.
+        opened = 0;
+        EXPECT_EQ(Configure(), 0) << c.model;
+        EXPECT_EQ(opened, c.templateId) << c.model;
+        EXPECT_EQ(LastErrorCode(), err::kUserAborted) << c.model;
+    }
 }
 
 TEST_F(RefreshTest, ConfigureSendsTheChoicesThenAppliesAndRefreshes) {
@@ -202,7 +227,7 @@ TEST_F(RefreshTest, ConfigureSendsTheChoicesThenAppliesAndRefreshes) {
          {"ModelConfig Get AllowedColorSpaces", "ModelConfig Set AllowedColorSpaces PASS/FAIL DE94",
           "ModelConfig Get AllowedIllumObs", "ModelConfig Set AllowedIllumObs A/2 F12/10"}},
     };
-    g_configDialog = [] { return IDOK; };
+    g_configDialog = [](int, HWND) { return IDOK; };
     ConnectSim();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +262,7 @@ TEST_F(RefreshTest, ConfigureSendsTheChoicesThenAppliesAndRefreshes) {
 
 TEST_F(RefreshTest, ConfigureOnASmallModelSendsNoLists) {
     UseModel(158);
-    g_configDialog = [] { return IDOK; };
+    g_configDialog = [](int, HWND) { return IDOK; };
     ConnectSim();
     EXPECT_EQ(Configure(), 1);
     const std::vector<std::string> sent = Sent();
@@ -250,7 +275,7 @@ TEST_F(RefreshTest, ConfigureOnASmallModelSendsNoLists) {
 }
 
 TEST_F(RefreshTest, ConfigureStopsAtAFailingListCommand) {
-    g_configDialog = [] { return IDOK; };
+    g_configDialog = [](int, HWND) { return IDOK; };
     ConnectSim();
     g_instrument.metamerismPair1 = "A/2";
     g_instrument.metamerismPair2 = "not a pair";  // position 24, which the instrument refuses

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "control/identity_text.h"
 #include "control/instrument.h"
@@ -42,6 +44,7 @@ protected:
         g_settingsPath = folder + "\\Zu47VE+ZUZ.ini";
         WritePrivateProfileStringA("Options", "Connection", (port + " Dize").c_str(), g_settingsPath.c_str());
         g_appLocalMode = 1;
+        g_deviceServiceMode = 0;
         g_messageBoxes = 0;
         g_legacy = 0;
         g_instrument.LoadModelProfile();
@@ -52,6 +55,9 @@ protected:
     void TearDown() override {
         Disconnect();
         g_instrument.identificationClock = nullptr;
+        g_instrument.polling = 1;
+        g_appLocalMode = 1;
+        g_deviceServiceMode = 0;
         g_legacy = 0;
         sim_.ClearFaults();
     }
@@ -148,6 +154,58 @@ TEST_F(IdentityTest, OlderInterfaceAcceptsAnyModelWord) {
     EXPECT_EQ(Connect(), 0);
     EXPECT_EQ(GetLastErrorCode(), 20488);
     EXPECT_STREQ(GetLastErrorString(), "Incorrect Instrument Model: DM47UV_PRO_X");
+}
+
+TEST_F(IdentityTest, StoredConfigurationIsSentAtConnectOnlyWhenInstalled) {
+    struct Case {
+        const char* mode;
+        int appLocal;
+        int deviceService;
+        bool sent;
+    } cases[] = {
+        {"app-local", 1, 0, false},
+        {"device service", 0, 1, false},
+        {"installed", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        g_appLocalMode = c.appLocal;
+        g_deviceServiceMode = c.deviceService;
+        ASSERT_TRUE(sim_.ClearLog());
+        ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+        const std::vector<std::string> log = conntest::WithoutPolls(sim_.LogTexts());
+        const bool sent = std::any_of(log.begin(), log.end(), [](const std::string& text) {
+            return text.rfind("Param Set VolumeLevel ", 0) == 0;
+        });
+        EXPECT_EQ(sent, c.sent);
+        Disconnect();
+    }
+    // Installed, an instrument that refuses the stored code fails the connect.
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Param Set VolumeLevel*").Status(0x2)));
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(GetLastErrorCode(), 2);
+    EXPECT_EQ(IsConnected(), 0);
+}
+
+TEST_F(IdentityTest, ScreenNameIsComparedInCapitalsAndSentAsGiven) {
+    ASSERT_EQ(Connect(), 1) << GetLastErrorString();
+    g_instrument.polling = 0;
+    struct Case {
+        const char* number;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"0", {"GUI Get"}},
+        {"1", {"GUI Get", "GUI Set measure"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_TRUE(sim_.Set("screen", "MEASURE"));
+        ASSERT_TRUE(sim_.Set("screen.number", c.number));
+        ASSERT_TRUE(sim_.ClearLog());
+        PortLockGuard lock;
+        EXPECT_EQ(g_instrument.SetScreen("measure"), 1);
+        EXPECT_EQ(conntest::WithoutPolls(sim_.LogTexts()), c.sent);
+    }
 }
 
 }  // namespace

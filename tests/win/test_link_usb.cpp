@@ -201,7 +201,7 @@ TEST_F(UsbqTest, DriverCodesAreMappedAndNamed) {
         {"bus driver range", 0xE0000005, 0, 0, 0xE1000002, "USB Host Controller Error"},
         {"not configured", 0xE0001006, 0, 0, 0xE0001006, "USB device is not configured"},
         {"pipe already bound", 0, 0xE0001008, 0, 0xE0001021, "USB device has been opened by a different process"},
-        {"file not found", 0, 0, ERROR_FILE_NOT_FOUND, 0xFFFFFFFC, UsbqErrorText(-4)},
+        {"file not found", 0, 0, ERROR_FILE_NOT_FOUND, 0xFFFFFFFC, "OS ERROR CODE 0xFFFFFFFC "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +240,9 @@ TEST_F(UsbqTest, DataPendingAtOpenIsIgnored) {
     AddDevice();
     servers_.back()->SendUnsolicited(bcp::BuildPacket("junk 0x0", 8));
     ASSERT_EQ(link_.OpenPort("7a55:0131"), 1);
-    EXPECT_EQ(LastReplyText().compare(0, 22, "Ignore pending data - "), 0) << LastReplyText();
+    // The packet's length field starts with a zero byte: the text ends after 0x7E,
+    // so no zero byte reaches the log.
+    EXPECT_EQ(LastReplyText(), "Ignore pending data - \x7E") << LastReplyText();
     EXPECT_EQ(link_.GetErrorCode(), err::kRecvTimeout);
     std::string reply;
     ASSERT_EQ(link_.Transact("version", reply, 2000, 0), 1);
