@@ -9,10 +9,10 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/link/busy_poll.cpp
     ${CMAKE_SOURCE_DIR}/link/link_codes.cpp
     ${CMAKE_SOURCE_DIR}/host/error_texts.cpp
-    ${CMAKE_SOURCE_DIR}/link/port_spec.cpp
+    ${CMAKE_SOURCE_DIR}/link/port_text.cpp
     ${CMAKE_SOURCE_DIR}/control/config_code.cpp
     ${CMAKE_SOURCE_DIR}/control/setting_names.cpp
-    ${CMAKE_SOURCE_DIR}/control/spectral_reply.cpp
+    ${CMAKE_SOURCE_DIR}/control/reflectance_reply.cpp
     ${CMAKE_SOURCE_DIR}/control/service_record_format.cpp
     ${CMAKE_SOURCE_DIR}/control/meas_attributes.cpp
     ${CMAKE_SOURCE_DIR}/control/code_text.cpp

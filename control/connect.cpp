@@ -21,7 +21,7 @@
 #include "host/main_app.h"
 #include "host/module_state.h"
 #include "include/spectro_driver.h"
-#include "link/port_spec.h"
+#include "link/port_text.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "control/instrument.h"
 #include "control/model_profile.h"
-#include "control/spectral_reply.h"
+#include "control/reflectance_reply.h"
 #include "host/error_codes.h"
 #include "host/log.h"
 

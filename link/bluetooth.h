@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "link/port_spec.h"
+#include "link/port_text.h"
 #include "link/transport.h"
 
 class CBluetooth : public CTransport {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "link/port_spec.h"
+#include "link/port_text.h"
 #include "link/system_text.h"
 
 const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};

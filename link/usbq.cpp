@@ -9,7 +9,7 @@
 #include "host/module_state.h"
 #include "link/busy_poll.h"
 #include "link/link_codes.h"
-#include "link/port_spec.h"
+#include "link/port_text.h"
 #include "link/system_text.h"
 #include "link/transaction.h"
 #include "link/usb_api.h"

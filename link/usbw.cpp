@@ -7,7 +7,7 @@
 #include "host/error_codes.h"
 #include "host/log.h"
 #include "host/module_state.h"
-#include "link/port_spec.h"
+#include "link/port_text.h"
 #include "link/system_text.h"
 #include "link/transaction.h"
 #include "link/usb_api.h"

@@ -1,6 +1,6 @@
 #include "host/error_codes.h"
 #include "link/link_codes.h"
-#include "link/port_spec.h"
+#include "link/port_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "control/spectral_reply.h"
+#include "control/reflectance_reply.h"
 
 #include <locale>
 #include <sstream>

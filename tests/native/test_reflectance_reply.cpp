@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-#include "control/spectral_reply.h"
+#include "control/reflectance_reply.h"
 
 namespace {
 

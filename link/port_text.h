@@ -1,4 +1,4 @@
-// How each link reads the port specification that the instrument object hands it.
+// How each link reads the port text that the instrument object hands it.
 //
 // No Windows header here: the native build tests this file.
 #pragma once

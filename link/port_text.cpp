@@ -1,4 +1,4 @@
-#include "link/port_spec.h"
+#include "link/port_text.h"
 
 #include <cctype>
 #include <cstdio>
