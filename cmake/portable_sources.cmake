@@ -1,14 +1,14 @@
 # Driver sources that include no Windows header; the native build compiles and tests them.
 set(PORTABLE_SOURCES
-    ${CMAKE_SOURCE_DIR}/host/log_format.cpp
-    ${CMAKE_SOURCE_DIR}/host/data_folder.cpp
-    ${CMAKE_SOURCE_DIR}/host/text_util.cpp
-    ${CMAKE_SOURCE_DIR}/host/string_table.cpp
+    ${CMAKE_SOURCE_DIR}/base/log_format.cpp
+    ${CMAKE_SOURCE_DIR}/base/data_folder.cpp
+    ${CMAKE_SOURCE_DIR}/base/text_util.cpp
+    ${CMAKE_SOURCE_DIR}/base/string_table.cpp
     ${CMAKE_SOURCE_DIR}/control/model_profile.cpp
     ${CMAKE_SOURCE_DIR}/link/bcp_frame.cpp
     ${CMAKE_SOURCE_DIR}/link/busy_poll.cpp
     ${CMAKE_SOURCE_DIR}/link/link_codes.cpp
-    ${CMAKE_SOURCE_DIR}/host/error_texts.cpp
+    ${CMAKE_SOURCE_DIR}/base/error_texts.cpp
     ${CMAKE_SOURCE_DIR}/link/port_text.cpp
     ${CMAKE_SOURCE_DIR}/control/config_code.cpp
     ${CMAKE_SOURCE_DIR}/control/setting_names.cpp
@@ -18,5 +18,5 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/control/code_text.cpp
     ${CMAKE_SOURCE_DIR}/control/command_reply.cpp
     ${CMAKE_SOURCE_DIR}/control/identity_text.cpp
-    ${CMAKE_SOURCE_DIR}/files/command_line.cpp
+    ${CMAKE_SOURCE_DIR}/interpreter/command_line.cpp
 )

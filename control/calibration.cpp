@@ -18,10 +18,11 @@
 #include "control/code_text.h"
 #include "control/instrument.h"
 #include "control/model_profile.h"
-#include "host/error_codes.h"
-#include "host/language.h"
-#include "host/log.h"
-#include "host/text_util.h"
+#include "base/message_pump.h"
+#include "base/error_codes.h"
+#include "base/language.h"
+#include "base/log.h"
+#include "base/text_util.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -84,14 +85,6 @@ private:
 };
 
 bool SameName(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
-
-void PumpCallingThread() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 }  // namespace
 
@@ -318,7 +311,7 @@ int CInstrument::Calibrate() {
         for (;;) {
             for (int i = 0; i < kGuidedSleeps; ++i) {
                 Sleep(kGuidedSleepMs);
-                PumpCallingThread();
+                PumpMessages();
                 if (WaitMessageBoxCancelled()) {
                     LogError(err::kUserAborted, errtext::kUserAborted);
                     return GuidedStepFailed(restoreScreen);

@@ -15,9 +15,9 @@
 #include "control/growing_returned_text.h"
 #include "control/instrument.h"
 #include "control/model_profile.h"
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "control/instrument.h"
 #include "control/model_profile.h"
 #include "control/settings_file.h"
-#include "host/export_support.h"
-#include "host/module_state.h"
+#include "base/export_support.h"
+#include "base/module_state.h"
 
 namespace {
 

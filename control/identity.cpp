@@ -13,7 +13,7 @@
 #include "control/meas_attributes.h"
 #include "control/model_profile.h"
 #include "control/service_record_format.h"
-#include "host/export_support.h"
+#include "base/export_support.h"
 
 namespace {
 

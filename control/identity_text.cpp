@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/text_util.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "control/instrument.h"
 
 #include "control/model_profile.h"
-#include "host/language.h"
-#include "host/module_state.h"
+#include "base/language.h"
+#include "base/module_state.h"
 
 namespace {
 

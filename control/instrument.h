@@ -25,8 +25,8 @@
 
 #include "control/command_reply.h"
 #include "control/stop_event.h"
-#include "host/critical_section.h"
-#include "host/port_lock.h"
+#include "base/critical_section.h"
+#include "control/port_lock.h"
 #include "link/bluetooth.h"
 #include "link/usbq.h"
 #include "link/usbw.h"

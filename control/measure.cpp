@@ -11,8 +11,8 @@
 #include "control/instrument.h"
 #include "control/model_profile.h"
 #include "control/reflectance_reply.h"
-#include "host/error_codes.h"
-#include "host/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 
 namespace {
 

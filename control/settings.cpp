@@ -14,10 +14,10 @@
 #include "control/model_profile.h"
 #include "control/setting_names.h"
 #include "control/settings_file.h"
-#include "host/error_codes.h"
-#include "host/export_support.h"
-#include "host/log.h"
-#include "host/port_lock.h"
+#include "base/error_codes.h"
+#include "base/export_support.h"
+#include "base/log.h"
+#include "control/port_lock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/model_profile.h"
-#include "host/module_state.h"
+#include "base/module_state.h"
 
 namespace {
 

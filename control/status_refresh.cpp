@@ -9,9 +9,9 @@
 #include "control/model_profile.h"
 #include "control/setting_names.h"
 #include "control/settings_file.h"
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "ui/config_dialog.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "dialogs/config_dialog.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "control/instrument.h"
-#include "host/main_app.h"
+#include "api/main_app.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "link/link_codes.h"
 
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 
 int MapUsbqCode(int code) {
     const unsigned u = static_cast<unsigned>(code);

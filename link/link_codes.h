@@ -1,5 +1,5 @@
 // The kernel-driver link's code mapping. Its message table and the Bluetooth
-// connect's result texts are kept with the other error texts (host/error_codes.h).
+// connect's result texts are kept with the other error texts (base/error_codes.h).
 //
 // No Windows header here: the native build tests this file.
 #pragma once

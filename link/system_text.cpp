@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "host/error_codes.h"
-#include "host/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 
 std::string SystemMessageText(unsigned code) {
     char text[1001];

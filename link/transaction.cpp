@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
 
 const LinkConstants kBluetoothLink = {{100, 3000, false},
                                       bcp::LengthRule::kExact,

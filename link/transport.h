@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "host/critical_section.h"
+#include "base/critical_section.h"
 
 class CTransport {
 public:

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "host/critical_section.h"
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/critical_section.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "link/port_text.h"
 #include "link/system_text.h"
 #include "link/transaction.h"

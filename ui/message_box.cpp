@@ -5,7 +5,8 @@
 #include <cwchar>
 
 #include "control/model_profile.h"
-#include "host/module_state.h"
+#include "base/message_pump.h"
+#include "base/module_state.h"
 
 namespace {
 
@@ -33,19 +34,11 @@ constexpr DWORD kWaitStepMs = 10;
 // host keeps this thread from answering the box's messages.
 constexpr DWORD kCloseLimitMs = 5000;
 
-void PumpThreadMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // Waits up to `ms` for the thread to end or a message to arrive, and pumps.
 // True once the thread has ended.
 bool WaitThreadPumping(HANDLE thread, DWORD ms) {
     DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, ms, QS_ALLINPUT);
-    PumpThreadMessages();
+    PumpMessages();
     return r == WAIT_OBJECT_0;
 }
 

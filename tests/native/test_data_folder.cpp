@@ -1,7 +1,7 @@
 // Where the driver keeps its data, from where the library lies and what Spectro.ini says.
 #include <gtest/gtest.h>
 
-#include "host/data_folder.h"
+#include "base/data_folder.h"
 
 namespace {
 

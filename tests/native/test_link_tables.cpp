@@ -1,4 +1,4 @@
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "link/link_codes.h"
 #include "link/port_text.h"
 

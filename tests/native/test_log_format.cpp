@@ -1,7 +1,7 @@
 // The log's line forms, built without touching a file.
 #include <gtest/gtest.h>
 
-#include "host/log_format.h"
+#include "base/log_format.h"
 
 namespace {
 

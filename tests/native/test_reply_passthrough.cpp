@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/command_line.h"
+#include "interpreter/command_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_util.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/string_table.h"
+#include "base/string_table.h"
 
 namespace {
 

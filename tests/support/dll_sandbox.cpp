@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/data_folder.h"
+#include "base/data_folder.h"
 
 std::string EnvironmentText(const char* name) {
     char buf[32768];

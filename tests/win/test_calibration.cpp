@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "host/module_state.h"
-#include "host/port_lock.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
+#include "control/port_lock.h"
 #include "sim_instrument_fixture.h"
 
 namespace {

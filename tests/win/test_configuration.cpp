@@ -2,7 +2,7 @@
 // settings file and the exact commands the instrument receives.
 #include <optional>
 
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "include/spectro_driver.h"
 #include "test_settings_fixture.h"
 

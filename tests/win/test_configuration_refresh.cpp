@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "control/settings_file.h"
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "include/spectro_driver.h"
 #include "test_settings_fixture.h"
-#include "ui/config_dialog.h"
+#include "dialogs/config_dialog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "control/identity_text.h"
 #include "control/instrument.h"
 #include "control/model_profile.h"
-#include "host/module_state.h"
+#include "base/module_state.h"
 #include "include/spectro_driver.h"
 #include "tests/win/test_connect_rig.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "sim_instrument_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cwchar>
 #include <string>
 
-#include "host/language.h"
-#include "host/string_table.h"
-#include "host/text_util_ansi.h"
+#include "base/language.h"
+#include "base/string_table.h"
+#include "base/text_util_ansi.h"
 #include "tests/support/dll_sandbox.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/language.h"
-#include "host/localise_dialog.h"
+#include "base/language.h"
+#include "ui/localise_dialog.h"
 #include "tests/support/dll_sandbox.h"
 
 namespace {

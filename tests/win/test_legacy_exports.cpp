@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/error_codes.h"
-#include "host/language.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/error_codes.h"
+#include "base/language.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "include/spectro_driver.h"
 #include "sim_instrument_fixture.h"
 #include "tests/support/driver_boxes.h"
-#include "ui/config_dialog.h"
+#include "dialogs/config_dialog.h"
 
 namespace {
 

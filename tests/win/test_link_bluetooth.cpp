@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "link/bluetooth.h"
 #include "sim/core/instrument.h"
 #include "support/link_fakes.h"

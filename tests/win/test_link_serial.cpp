@@ -2,7 +2,7 @@
 // its exchanges run over the simulator's pseudo-terminal in the common link tests.
 #include <gtest/gtest.h>
 
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "link/bluetooth.h"
 #include "support/link_fakes.h"
 

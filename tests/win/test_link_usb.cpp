@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/error_codes.h"
-#include "host/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "link/bcp_frame.h"
 #include "link/usbq.h"
 #include "link/usbw.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "tests/support/dll_sandbox.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/error_codes.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "sim_instrument_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "control/model_profile.h"
-#include "host/language.h"
-#include "host/module_state.h"
+#include "base/language.h"
+#include "base/module_state.h"
 #include "tests/support/dll_sandbox.h"
 #include "tests/support/driver_boxes.h"
 #include "tests/support/host_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/model_profile.h"
-#include "host/module_state.h"
+#include "base/module_state.h"
 #include "tests/support/driver_boxes.h"
 #include "tests/support/host_window.h"
 #include "ui/message_box.h"

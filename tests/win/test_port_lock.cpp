@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "host/log.h"
-#include "host/port_lock.h"
+#include "base/log.h"
+#include "control/port_lock.h"
 #include "include/spectro_driver.h"
 
 namespace {

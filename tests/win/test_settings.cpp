@@ -1,6 +1,6 @@
 // The named settings: every setting's options, reading and changing each one, with
 // and without an instrument, and ApplyDefaultSettings.
-#include "host/error_codes.h"
+#include "base/error_codes.h"
 #include "include/spectro_driver.h"
 #include "test_settings_fixture.h"
 

@@ -15,8 +15,8 @@
 
 #include "control/instrument.h"
 #include "control/model_profile.h"
-#include "host/log.h"
-#include "host/module_state.h"
+#include "base/log.h"
+#include "base/module_state.h"
 #include "sim/core/instrument.h"
 #include "support/link_fakes.h"
 #include "support/link_servers.h"

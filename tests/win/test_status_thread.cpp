@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/port_lock.h"
+#include "control/port_lock.h"
 #include "sim_instrument_fixture.h"
 
 namespace {

@@ -1,0 +1,158 @@
+// Every error code the driver raises, with its texts. Codes are only ever added.
+#pragma once
+
+namespace err {
+
+// Reply without a readable status word.
+constexpr int kUnreadableStatus = -1;
+constexpr int kUsbDeviceNotFound = -4;
+constexpr int kUpdateStatusNotConnected = 2250;
+
+// Winsock codes of the Bluetooth connect that carry a text of their own.
+constexpr int kWsaEfault = 10014;
+constexpr int kWsaEinval = 10022;
+constexpr int kWsaEalready = 10037;
+constexpr int kWsaEafnosupport = 10047;
+constexpr int kWsaEaddrinuse = 10048;
+constexpr int kWsaEaddrnotavail = 10049;
+constexpr int kWsaEnetdown = 10050;
+constexpr int kWsaEnetunreach = 10051;
+constexpr int kWsaEnobufs = 10055;
+constexpr int kWsaEisconn = 10056;
+constexpr int kWsaEtimedout = 10060;
+constexpr int kWsaEconnrefused = 10061;
+constexpr int kWsaEhostunreach = 10065;
+constexpr int kWsaNotinitialised = 10093;
+
+// Instrument status words the calibration names in its own texts.
+constexpr int kCalTriggerReleased = 107;
+constexpr int kCalWrongBlackTrap = 139;
+
+constexpr int kNotAuthenticated = 20480;   // 0x5000
+constexpr int kSendNotConnected = 20481;   // 0x5001
+constexpr int kSendTimeout = 20482;        // 0x5002
+constexpr int kSendWriteFile = 20483;      // 0x5003
+constexpr int kRecvNotConnected = 20484;   // 0x5004
+constexpr int kRecvTimeout = 20485;        // 0x5005
+constexpr int kPacketLength = 20486;       // 0x5006
+constexpr int kInvalidBcp = 20487;         // 0x5007
+constexpr int kWrongModel = 20488;         // 0x5008
+constexpr int kNeedsCalibration = 20489;   // 0x5009
+constexpr int kCalNotConnected = 20492;    // 0x500C
+constexpr int kCalInvalidStep = 20494;     // 0x500E
+constexpr int kInvalidSetting = 20495;     // 0x500F
+constexpr int kInvalidOption = 20496;      // 0x5010
+constexpr int kLockPort = 20497;           // 0x5011
+constexpr int kMeasDataShort = 20498;      // 0x5012
+constexpr int kSampleDataShort = 20499;    // 0x5013
+constexpr int kFileAccess = 20500;         // 0x5014
+constexpr int kAccessDenied = 20501;       // 0x5015
+constexpr int kMissingArguments = 20502;   // 0x5016
+constexpr int kInvalidArgument = 20503;    // 0x5017
+constexpr int kInvalidCommand = 20504;     // 0x5018
+constexpr int kUnknownError = 20505;       // 0x5019
+constexpr int kNoBinaryData = 20506;       // 0x501A
+constexpr int kUserAborted = 20508;        // 0x501C
+constexpr int kInvalidProfile = 20509;     // 0x501D
+constexpr int kOpenBusy = 20510;           // 0x501E
+constexpr int kStatusThread = 20511;       // 0x501F
+constexpr int kSerialOpen = 20737;         // 0x5101
+constexpr int kJobPath = 20992;            // 0x5200
+constexpr int kJobLoad = 20993;            // 0x5201
+constexpr int kJobCompile = 20995;         // 0x5203
+constexpr int kJobNoStandards = 20997;     // 0x5205
+constexpr int kRestoreInvalid = 21001;     // 0x5209
+constexpr int kTempFolder = 21002;         // 0x520A
+constexpr int kBackupFile = 21003;         // 0x520B
+constexpr int kUsbOpenForWrite = static_cast<int>(0xE1000001u);
+
+}  // namespace err
+
+namespace errtext {
+
+constexpr const char* kStatusError = "FAILED: Status Error %02X";
+constexpr const char* kNotConnected = "Instrument Not Connected";
+constexpr const char* kLockPort = "LockPort FAILED";
+constexpr const char* kWrongModel = "Incorrect Instrument Model: %s";
+constexpr const char* kNeedsCalibration = "FAILED Measure:  Needs Calibration";
+constexpr const char* kRecvTimeout = "Receive: TIMEOUT";
+constexpr const char* kStatusThread = "FAILED Connect: Unable to start status thread";
+constexpr const char* kUserAborted = "User aborted the operation";
+constexpr const char* kOpenBusy = "FAILED OpenPort: Busy";
+constexpr const char* kSerialOpen = "FAILED to Open Serial Port";
+constexpr const char* kOsErrorCode = "OS ERROR CODE 0x%X ";
+// The Debug form of a "meas done?" status kept as the error text.
+constexpr const char* kStatusPair = "<%02X>";
+
+// Start-up.
+constexpr const char* kDataFolder = "Unable to create data folder %s - Code 0x%lX";
+
+// Opening the links.
+constexpr const char* kUsbwNotFound = "FAILED OpenPort: USB Device not found";
+constexpr const char* kUsbwInitialize = "FAILED OpenPort: could not initialize";
+constexpr const char* kUsbwPipePolicy = "FAILED OpenPort: could not set short packet policy";
+constexpr const char* kUsbqNotFound = "USB Device not found";
+constexpr const char* kUsbqOpenForWrite = "FAILED to open the USB device for writing";
+constexpr const char* kNotAuthenticated = "OpenPort: Bluetooth device (%s) is not an authenticated device";
+constexpr const char* kBluetoothSocket = "FAILED OpenPort: Unable to create bluetooth socket";
+constexpr const char* kConnectThread = "FAILED OpenPort: Unable to start connect thread";
+constexpr const char* kUnknownBluetoothError = "Unknown Bluetooth Error";
+constexpr const char* kCloseSocket = "FAILED closesocket: Code 0x%04X";
+
+// Sending.
+constexpr const char* kSendNotConnected = "Send: NOT Connected";
+constexpr const char* kUsbwSendNotConnected = "FAILED Send: NOT Connected";
+constexpr const char* kSendLength = "Send: Invalid length";
+constexpr const char* kSendDataTooLong = "Send: Data too long";
+constexpr const char* kSendPayloadTooLong = "SendPacket: Payload too long";
+constexpr const char* kSendTimeout = "Send: TIMEOUT";
+constexpr const char* kSendWriteFile = "Send: FAILED WriteFile";
+constexpr const char* kUsbwBulkTransfer = "FAILED Send: bulk transfer";
+
+// Receiving; each link words its framing faults its own way.
+constexpr const char* kBluetoothRecvNotConnected = "Recieve: NOT Connected";
+constexpr const char* kUsbwRecvNotConnected = "FAILED Receive: Not Connected";
+constexpr const char* kUsbqRecvNotConnected = "Receive: Not Connected";
+constexpr const char* kUsbwReadPipe = "Receive: Failed ReadPipe";
+constexpr const char* kBluetoothPacketLength = "RecvPacket: Incorrect Packet length";
+constexpr const char* kBluetoothInvalidBcp = "Receive: Invalid BCP Packet";
+constexpr const char* kUsbwPacketLength = "FAILED RecvPacket: Invalid packet length";
+constexpr const char* kUsbwInvalidBcp = "FAILED RecvPacket: Invalid BCP";
+constexpr const char* kUsbqPacketLength = "Receive: Invalid packet length";
+constexpr const char* kUsbqInvalidBcp = "Receive: Invalid BCP";
+
+// Transactions.
+constexpr const char* kTransactBusy = "FAILED Transact: Busy";
+constexpr const char* kTransactEmptyReply = "Transact: Empty reply";
+
+// Settings and status.
+constexpr const char* kGetSettingOptionsInvalid = "FAILED GetSettingOptions: Invalid Setting";
+constexpr const char* kGetOptionInvalid = "FAILED GetOption: Invalid Setting";
+constexpr const char* kSetOptionInvalid = "FAILED SetOption: Invalid Option";
+constexpr const char* kUpdateStatusNotConnected = "Failed UpdateInsrumentStatus: Instrument not connected";
+
+// Measurement.
+constexpr const char* kMeasDataShort = "GetMeasData: Insufficient spectral data - Angle=%s, Last WL=%d";
+
+// Calibration; the "Code" texts are formats of the instrument's status.
+constexpr const char* kCalWhiteDirty = "FAILED Calibration: Incorrect or dirty White Calibration Standard.";
+constexpr const char* kCalTriggerReleased = "FAILED Calibration: Trigger was released prematurely.";
+constexpr const char* kCalWrongBlackTrap = "FAILED Calibration: Incorrect Black Trap.";
+constexpr const char* kCalNotConnected = "FAILED Calibration: NOT Connected";
+constexpr const char* kCalInvalidStep = "FAILED Calibration: Invalid Step";
+constexpr const char* kWhiteCalCode = "FAILED WhiteCal: Code 0x%02X";
+constexpr const char* kBlackCalCode = "FAILED BlackCal: Code 0x%02X";
+constexpr const char* kVerifyUvCode = "FAILED VerifyUV: Code 0x%02X";
+constexpr const char* kUvCalCode = "FAILED UVCal: Code 0x%02X";
+constexpr const char* kCalibrationCode = "FAILED Calibration: Code %02X";
+
+// The command interpreter.
+constexpr const char* kExecuteUnknown = "FAILED Execute: UNKNOWN Error";
+
+// The code tables, in base/error_texts.cpp.
+// The USB kernel driver's own text for a code, or null when its table has none.
+const char* UsbqDriverMessage(int code);
+// The text recorded for a failed Bluetooth connect's socket result.
+const char* ConnectResultText(int result);
+
+}  // namespace errtext

@@ -1,0 +1,34 @@
+#include "dialogs/config_dialog.h"
+
+#include <cstdint>
+#include <cwchar>
+
+#include "control/model_profile.h"
+#include "ui/message_box.h"
+
+int ConfigDialogTemplate(int modelCode) {
+    switch (modelCode) {
+    case 128: case 131: case 134: return 118;
+    case 158: case 161: return 111;
+    case 185: case 188: case 191: case 197: case 497: return 109;
+    default: return 0;
+    }
+}
+
+int ShowConfigDialogStr(const std::wstring& ownerText) {
+    HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
+    if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();
+    return ShowConfigDialog(owner);
+}
+
+int ShowConfigDialog(HWND owner) {
+    const int templateId = ConfigDialogTemplate(g_modelProfile.modelCode);
+    if (templateId == 0) return 0;
+    return g_configDialog(templateId, owner);
+}
+
+// The dialog's window is not part of the driver yet: it reports a cancel, so Configure
+// sends nothing and records that the user aborted.
+int RunConfigDialog(int, HWND) { return IDCANCEL; }
+
+int (*g_configDialog)(int templateId, HWND owner) = RunConfigDialog;

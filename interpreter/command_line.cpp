@@ -1,0 +1,53 @@
+#include "interpreter/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string CommandLine::Delimited(const char* delimiters) {
+    if (exhausted_) return std::string();
+    const std::size_t start = text_.find_first_not_of(delimiters, position_);
+    if (start == std::string::npos) {
+        exhausted_ = true;
+        position_ = text_.size();
+        return std::string();
+    }
+    std::size_t end = text_.find_first_of(delimiters, start);
+    if (end == std::string::npos) {
+        position_ = text_.size();
+        return text_.substr(start);
+    }
+    position_ = end + 1;
+    return text_.substr(start, end - start);
+}
+
+std::string CommandLine::Rest() {
+    if (exhausted_ || position_ >= text_.size()) {
+        exhausted_ = true;
+        return std::string();
+    }
+    return text_.substr(position_);
+}
+
+void CommandLine::Rewind() {
+    position_ = 0;
+    exhausted_ = false;
+}
+
+PassThroughCommand BuildPassThroughCommand(const std::string& line) {
+    PassThroughCommand command;
+    const std::size_t bar = line.find('|');
+    if (bar == std::string::npos || bar == 0) {
+        command.bytes = line;
+        return command;
+    }
+    command.binary = true;
+    command.timeoutMs = 5000;
+    command.bytes = line.substr(0, bar + 1);
+    for (std::size_t i = bar + 1; i < line.size(); i += 2) {
+        char pair[3] = {line[i], i + 1 < line.size() ? line[i + 1] : '\0', '\0'};
+        unsigned value = 0;
+        std::sscanf(pair, "%x", &value);
+        command.bytes.push_back(static_cast<char>(value & 0xFF));
+    }
+    return command;
+}
