@@ -42,15 +42,6 @@ bool WaitThreadPumping(HANDLE thread, DWORD ms) {
     return r == WAIT_OBJECT_0;
 }
 
-std::wstring ModelCaption() {
-    const std::string& model = g_modelProfile.modelString;
-    if (model.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), nullptr, 0);
-    std::wstring caption(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), &caption[0], n);
-    return caption;
-}
-
 BOOL CALLBACK FindProcessTopWindowProc(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -95,6 +86,15 @@ DWORD WINAPI MessageBoxThreadProc(void*) {
 }
 
 }  // namespace
+
+std::wstring ModelCaption() {
+    const std::string& model = g_modelProfile.modelString;
+    if (model.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), nullptr, 0);
+    std::wstring caption(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), &caption[0], n);
+    return caption;
+}
 
 HWND FindProcessTopWindow() {
     HWND found = nullptr;

@@ -13,6 +13,9 @@
 // has no parent and has a title; null when there is none.
 HWND FindProcessTopWindow();
 
+// The model string as a wide text: the caption of every box of the driver.
+std::wstring ModelCaption();
+
 // The number as decimal text ("%ld").
 std::wstring IntToWideString(int value);
 

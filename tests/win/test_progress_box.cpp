@@ -1,0 +1,275 @@
+// The progress box: opened by the first update on a thread of its own, showing what
+// the working thread sets, answering Cancel without closing, owned and disabling the
+// host's window while it is up, and never holding an operation up when it cannot open.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/model_profile.h"
+#include "tests/support/driver_boxes.h"
+#include "tests/support/host_window.h"
+#include "tests/support/window_shot.h"
+#include "ui/cancel_dlg.h"
+#include "ui/message_box.h"
+#include "ui/progress_box.h"
+
+namespace {
+
+// Run instead of the tests when CTest starts this program with the flag and without
+// DISPLAY (a wine process's own children keep the display, so CTest makes that
+// process): no window can be created, so the box cannot open, and an operation's
+// updates must go on at once without it. The exit code says how it went.
+constexpr const wchar_t* kNoDisplayFlag = L"PROGRESS_BOX_NO_DISPLAY";
+
+int RunWithoutDisplay() {
+    hostwin::RegisterHostClass();
+    if (HWND w = hostwin::CreateHostWindow(L"probe", WS_OVERLAPPEDWINDOW)) {
+        DestroyWindow(w);
+        fprintf(stderr, "a window could still be created: DISPLAY is set\n");
+        return 2;
+    }
+    const DWORD start = GetTickCount();
+    const int first = UpdateProgressInts(L"Sending Standards...", L"Bright Red", 1, 10, 1);
+    const int value = UpdateProgressValue(5);
+    const int cancelled = IsProgressCancelled();
+    const int end = EndProgress();
+    const DWORD took = GetTickCount() - start;
+    if (first != 1 || value != 1 || cancelled != 0 || end != 1) {
+        fprintf(stderr, "updates gave %d %d, cancelled %d, end %d; expected 1 1 0 1\n", first, value, cancelled, end);
+        return 3;
+    }
+    if (took >= 2000) {
+        fprintf(stderr, "the updates took %lu ms\n", static_cast<unsigned long>(took));
+        return 4;
+    }
+    fprintf(stderr, "without a display the updates went on in %lu ms\n", static_cast<unsigned long>(took));
+    return 0;
+}
+
+const int g_noDisplayRun = [] {
+    wchar_t flag[4];
+    if (GetEnvironmentVariableW(kNoDisplayFlag, flag, 4)) ExitProcess(RunWithoutDisplay());
+    return 0;
+}();
+
+std::wstring ItemText(HWND box, int id) { return boxes::WindowText(GetDlgItem(box, id)); }
+
+int BarPosition(HWND box) {
+    return static_cast<int>(SendMessageW(GetDlgItem(box, progress_ids::kBar), PBM_GETPOS, 0, 0));
+}
+
+// Pumps this thread's messages until `done` holds or the deadline passes.
+template <class Pred>
+bool WaitUntil(Pred done, DWORD deadlineMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= deadlineMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+class ProgressBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_modelProfile.modelString = kModelString;
+        hostwin::RegisterHostClass();
+    }
+    void TearDown() override {
+        StopCancelThread();
+        for (HWND w : hosts_) DestroyWindow(w);
+    }
+    HWND Host(const wchar_t* title, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
+        HWND w = hostwin::CreateHostWindow(title, style);
+        EXPECT_NE(w, nullptr) << "creating a window needs a display (DISPLAY)";
+        hosts_.push_back(w);
+        return w;
+    }
+    // The box must be on screen when the update that opened it returns.
+    static HWND Box() { return boxes::FindBox(0); }
+
+private:
+    std::vector<HWND> hosts_;
+};
+
+TEST_F(ProgressBoxTest, OpensOnFirstUpdateAndShowsItsItems) {
+    EXPECT_EQ(Box(), nullptr);
+    ASSERT_EQ(UpdateProgressInts(L"Sending Standards...", L"Bright Red", 91, 200, 0), 1);
+    HWND box = Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxes::WindowText(box), L"Zu47VE+ZUZ");
+    EXPECT_NE(GetWindowThreadProcessId(box, nullptr), GetCurrentThreadId()) << "the box runs on its own thread";
+    EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) << "system-modal: the box stays on top";
+    EXPECT_EQ(ItemText(box, progress_ids::kTitle), L"Sending Standards...");
+    EXPECT_EQ(ItemText(box, progress_ids::kText), L"Bright Red");
+    EXPECT_EQ(ItemText(box, progress_ids::kPercent), L"45.5%");
+    EXPECT_EQ(BarPosition(box), 455);
+    EXPECT_EQ(ItemText(box, progress_ids::kHiddenValue), L"91");
+    EXPECT_TRUE(boxes::ButtonShown(box, IDCANCEL));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, progress_ids::kHidden1)));
+
+    // For a person to look at: the box as it stands now.
+    EXPECT_TRUE(SaveWindowBitmap(box, ScreenshotFolder() + L"progress_box.bmp"));
+
+    EXPECT_EQ(EndProgress(), 1);
+    EXPECT_FALSE(IsWindow(box)) << "the window is gone when EndProgress returns";
+    EXPECT_EQ(EndProgress(), 1) << "with no box open";
+}
+
+TEST_F(ProgressBoxTest, FreshBoxHasEmptyLinesAndNoPercentage) {
+    const struct {
+        const char* name;
+        int (*open)();
+    } cases[] = {
+        {"IsProgressCancelled", [] { return 1 - IsProgressCancelled(); }},
+        {"UpdateProgressValue", [] { return UpdateProgressValue(7); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.open(), 1);
+        HWND box = Box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ItemText(box, progress_ids::kTitle), L"");
+        EXPECT_EQ(ItemText(box, progress_ids::kText), L"");
+        EXPECT_EQ(ItemText(box, progress_ids::kPercent), L"0%") << "a total of 0 shows no percentage";
+        EXPECT_EQ(BarPosition(box), 0);
+        EXPECT_EQ(EndProgress(), 1);
+    }
+}
+
+TEST_F(ProgressBoxTest, UpdatesChangeOnlyTheItemsGiven) {
+    ASSERT_EQ(UpdateProgressInts(L"Title", L"Text", 1, 4, 0), 1);
+    HWND box = Box();
+    ASSERT_NE(box, nullptr);
+    // Each row is applied to the same box, after the rows above it.
+    const struct {
+        const wchar_t *title, *text, *value, *total, *mode;
+        const wchar_t *wantTitle, *wantText, *wantValue, *wantPercent;
+        int wantBar;
+    } steps[] = {
+        {nullptr, nullptr, nullptr, nullptr, nullptr, L"Title", L"Text", L"1", L"25.0%", 250},
+        {L"null", L"null", L"null", L"null", L"null", L"Title", L"Text", L"1", L"25.0%", 250},
+        {L"Null", nullptr, L"Null", nullptr, nullptr, L"Null", L"Text", L"0", L"0.0%", 0},
+        {nullptr, L"Dark Blue", L"  15 kg", L"+10", nullptr, L"Null", L"Dark Blue", L"15", L"150.0%", 1000},
+        {nullptr, nullptr, L"3", L"0", nullptr, L"Null", L"Dark Blue", L"3", L"150.0%", 1000},
+        {nullptr, nullptr, L"5", L"-2", nullptr, L"Null", L"Dark Blue", L"5", L"150.0%", 1000},
+        {nullptr, nullptr, L"-7", L"8", nullptr, L"Null", L"Dark Blue", L"-7", L"-87.5%", 0},
+        {L"", L"", L"x", L"", nullptr, L"", L"", L"0", L"-87.5%", 0},
+    };
+    int row = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(row++);
+        EXPECT_EQ(UpdateProgress(nullptr, s.title, s.text, s.value, s.total, s.mode), 1);
+        EXPECT_EQ(ItemText(box, progress_ids::kTitle), s.wantTitle);
+        EXPECT_EQ(ItemText(box, progress_ids::kText), s.wantText);
+        EXPECT_EQ(ItemText(box, progress_ids::kHiddenValue), s.wantValue);
+        EXPECT_EQ(ItemText(box, progress_ids::kPercent), s.wantPercent);
+        EXPECT_EQ(BarPosition(box), s.wantBar);
+    }
+    EXPECT_EQ(UpdateProgressInts(nullptr, L"Only the text", -1, -1, -1), 1);
+    EXPECT_EQ(ItemText(box, progress_ids::kTitle), L"");
+    EXPECT_EQ(ItemText(box, progress_ids::kText), L"Only the text");
+    EXPECT_EQ(ItemText(box, progress_ids::kHiddenValue), L"0");
+    EXPECT_EQ(EndProgress(), 1);
+}
+
+TEST_F(ProgressBoxTest, TimedModeCountsUpToTheTotalAndStops) {
+    ASSERT_EQ(UpdateProgressInts(L"Clearing", L"", 0, 5, 1), 1);
+    HWND box = Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kPercent) == L"100.0%"; }))
+        << "5 ticks of 100 ms: " << ItemText(box, progress_ids::kPercent).c_str();
+    // A few more ticks change nothing.
+    WaitUntil([] { return false; }, 350);
+    EXPECT_EQ(ItemText(box, progress_ids::kHiddenValue), L"5");
+    EXPECT_EQ(BarPosition(box), 1000);
+
+    // A value set above the total comes down to it at the next tick.
+    EXPECT_EQ(UpdateProgressInts(nullptr, nullptr, 15, 10, -1), 1);
+    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"10"; }));
+    EXPECT_EQ(ItemText(box, progress_ids::kPercent), L"100.0%");
+    EXPECT_EQ(EndProgress(), 1);
+}
+
+TEST_F(ProgressBoxTest, CancelRaisesTheFlagAndTheNextBoxStartsAfresh) {
+    ASSERT_EQ(UpdateProgressInts(L"Sending Standards...", L"Bright Red", 1, 10, 1), 1);
+    HWND box = Box();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(boxes::Press(box, IDCANCEL));
+    EXPECT_TRUE(WaitUntil([] { return IsProgressCancelled() == 1; }));
+    EXPECT_TRUE(IsWindowVisible(box)) << "Cancel does not close the box";
+    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"3"; }))
+        << "and it keeps counting";
+    EXPECT_EQ(UpdateProgressValue(4), 0);
+    EXPECT_EQ(UpdateProgressInts(L"Renamed", nullptr, -1, -1, -1), 0) << "the flag stays set";
+    EXPECT_EQ(EndProgress(), 0);
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(EndProgress(), 1);
+
+    EXPECT_EQ(UpdateProgressInts(L"Next operation", nullptr, 0, 10, 0), 1);
+    HWND next = Box();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(IsProgressCancelled(), 0);
+    // Opening a box while one is open closes the old one first.
+    ASSERT_EQ(StartCancelThread(kProgressTemplate, nullptr), 1);
+    EXPECT_FALSE(IsWindow(next));
+    EXPECT_NE(Box(), nullptr);
+    EXPECT_EQ(EndProgress(), 1);
+    EXPECT_EQ(Box(), nullptr);
+}
+
+TEST_F(ProgressBoxTest, OwnerIsTheNamedVisibleWindowOrTheTopWindow) {
+    Host(L"Host main window");
+    Host(L"Host palette");
+    HWND hidden = Host(L"Host hidden window", WS_OVERLAPPEDWINDOW);
+    HWND top = FindProcessTopWindow();
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top, hidden);
+    HWND other = nullptr;
+    for (HWND w = GetTopWindow(nullptr); w && !other; w = GetWindow(w, GW_HWNDNEXT))
+        if (w != top && IsWindowVisible(w) && boxes::ClassOf(w) == hostwin::kClass) other = w;
+    ASSERT_NE(other, nullptr);
+
+    const std::wstring otherText = IntToWideString(static_cast<int>(reinterpret_cast<intptr_t>(other)));
+    const std::wstring hiddenText = IntToWideString(static_cast<int>(reinterpret_cast<intptr_t>(hidden)));
+    const struct {
+        const wchar_t* ownerText;
+        HWND want;
+    } cases[] = {
+        {nullptr, top}, {L"", top}, {L"null", top}, {L"12345", top},
+        {hiddenText.c_str(), top}, {otherText.c_str(), other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ownerText ? c.ownerText : L"(null)");
+        ASSERT_EQ(UpdateProgress(c.ownerText, L"Owned", nullptr, nullptr, nullptr, nullptr), 1);
+        HWND box = Box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), c.want);
+        EXPECT_FALSE(IsWindowEnabled(c.want)) << "the owner takes no input while the box is up";
+        EXPECT_EQ(EndProgress(), 1);
+        EXPECT_TRUE(IsWindowEnabled(c.want)) << "and is enabled again when the box has closed";
+    }
+}
+
+TEST_F(ProgressBoxTest, BoxThatCannotOpenLetsTheOperationGoOn) {
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(StartCancelThread(4321, nullptr), 0) << "no such template: the dialog cannot be created";
+    EXPECT_EQ(UpdateProgressInts(L"Sending Standards...", nullptr, 1, 10, 0), 1);
+    EXPECT_EQ(IsProgressCancelled(), 0);
+    EXPECT_EQ(Box(), nullptr);
+    EXPECT_EQ(EndProgress(), 1);
+    EXPECT_LT(GetTickCount() - start, 2000u) << "nothing waited for a box that could not come";
+
+    EXPECT_EQ(UpdateProgressInts(L"Next operation", nullptr, 0, 10, 0), 1);
+    EXPECT_NE(Box(), nullptr) << "the next operation's box opens";
+    EXPECT_EQ(EndProgress(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "ui/progress_box.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
+#include <string>
+
+#include "base/log.h"
+#include "base/message_pump.h"
+#include "base/module_state.h"
+#include "ui/cancel_thread.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// A box comes up within milliseconds; these only keep a host from hanging on a box
+// thread that never answers.
+constexpr DWORD kOpenLimitMs = 5000;
+constexpr DWORD kCloseLimitMs = 5000;
+constexpr DWORD kRefreshLimitMs = 2000;
+
+// The current box's thread; only the working thread sets it, the pointer is atomic so
+// that a look from any other thread sees a whole value.
+std::atomic<CCancelThread*> g_progressThread{nullptr};
+// Set when a box could not open: the operation goes on without one, and its later
+// updates do not try again until the box is closed (EndProgress, StopCancelThread).
+std::atomic<bool> g_progressUnavailable{false};
+
+bool Given(const wchar_t* text) { return text && wcscmp(text, L"null") != 0; }
+
+// Decimal with leading blanks and a sign, up to the first other character; no digits
+// give 0. Clamped to int instead of wrapping.
+int ReadInt(const wchar_t* text) {
+    const long long n = wcstoll(text, nullptr, 10);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+}
+
+HWND OwnerFromText(const wchar_t* ownerText) {
+    if (ownerText) {
+        HWND named = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText, nullptr, 10)));
+        if (named && IsWindowVisible(named)) return named;
+    }
+    return FindProcessTopWindow();
+}
+
+void LogUserAbort() {
+    if (DebugLevel()) LogLine("User Abort");
+}
+
+std::wstring IntOrNull(int value) { return value < 0 ? std::wstring(L"null") : IntToWideString(value); }
+
+}  // namespace
+
+int StartCancelThread(int templateId, HWND owner) {
+    StopCancelThread();
+    CCancelThread* thread = new CCancelThread(templateId, owner, ModelCaption());
+    if (thread->Start(kOpenLimitMs)) {
+        g_progressThread = thread;
+        return 1;
+    }
+    if (thread->Stop(kCloseLimitMs)) delete thread;
+    // Otherwise the thread still runs and uses the object: it is left to it.
+    LogLine("Progress box could not open; the operation goes on without it");
+    g_progressUnavailable = true;
+    return 0;
+}
+
+void StopCancelThread() {
+    g_progressUnavailable = false;
+    CCancelThread* thread = g_progressThread.exchange(nullptr);
+    if (!thread) return;
+    if (thread->Stop(kCloseLimitMs)) delete thread;
+}
+
+void RefreshProgress(CCancelDlg* dialog) {
+    HWND window = dialog ? dialog->Window() : nullptr;
+    if (!window) return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        dialog->Refresh();
+        return;
+    }
+    // Sent, not posted, so the box shows the update when this returns; the box's thread
+    // answers between its messages.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, CCancelDlg::kRefreshMessage, 0, 0, SMTO_NORMAL, kRefreshLimitMs, &ignored);
+    PumpMessages();
+}
+
+int UpdateProgress(const wchar_t* ownerText, const wchar_t* title, const wchar_t* text, const wchar_t* value,
+                   const wchar_t* total, const wchar_t* mode) {
+    if (!g_progressThread && g_progressUnavailable) return 1;
+    bool refresh = false;
+    if (!g_progressThread) {
+        if (!StartCancelThread(kProgressTemplate, OwnerFromText(ownerText))) return 1;
+        refresh = true;
+    }
+    CCancelDlg& dialog = g_progressThread.load()->Dialog();
+    if (Given(title)) {
+        dialog.SetTitle(title);
+        refresh = true;
+    }
+    if (Given(text)) {
+        dialog.SetText(text);
+        refresh = true;
+    }
+    if (Given(value)) {
+        dialog.SetValue(ReadInt(value));
+        refresh = true;
+    }
+    if (Given(total)) {
+        dialog.SetTotal(ReadInt(total));
+        refresh = true;
+    }
+    if (Given(mode)) {
+        dialog.SetMode(ReadInt(mode));
+        refresh = true;
+    }
+    if (refresh) RefreshProgress(&dialog);
+    if (!dialog.Cancelled()) return 1;
+    LogUserAbort();
+    return 0;
+}
+
+int UpdateProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode) {
+    try {
+        return UpdateProgress(L"", title, text, IntOrNull(value).c_str(), IntOrNull(total).c_str(),
+                              IntOrNull(mode).c_str());
+    } catch (...) {
+        return 0;
+    }
+}
+
+int UpdateProgressValue(int value) {
+    return UpdateProgress(nullptr, nullptr, nullptr, IntToWideString(value).c_str(), nullptr, nullptr);
+}
+
+int IsProgressCancelled() {
+    return UpdateProgress(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 ? 1 : 0;
+}
+
+int EndProgress() {
+    CCancelThread* thread = g_progressThread;
+    const bool cancelled = thread && thread->Dialog().Cancelled();
+    StopCancelThread();
+    if (!cancelled) return 1;
+    LogUserAbort();
+    return 0;
+}
