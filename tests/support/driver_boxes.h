@@ -69,6 +69,20 @@ inline bool ButtonShown(HWND box, int id) {
     return button && IsWindowVisible(button);
 }
 
+// Pumps this thread's messages until `done` holds or the deadline passes: the driver's
+// boxes may need this thread's windows (their owner) to answer while they work.
+template <class Pred>
+bool WaitUntil(Pred done, DWORD deadlineMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= deadlineMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return true;
+}
+
 // Presses a visible button as a click would: the box gets its BN_CLICKED command.
 inline bool Press(HWND box, int id) {
     HWND button = GetDlgItem(box, id);

@@ -16,23 +16,6 @@ namespace {
 
 const std::wstring kPrompt = L"Measure the Black Trap.";
 
-void PumpOnce() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
-// Pumps this thread's messages until `done` holds or the deadline passes.
-template <class Pred>
-bool WaitUntil(Pred done, DWORD deadlineMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= deadlineMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpOnce();
-    }
-    return true;
-}
-
 class WaitBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,8 +65,8 @@ TEST_F(WaitBoxTest, UserCancelReadsAsCancelledUntilTheBoxIsClosed) {
     HWND box = boxes::FindBox(0);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(boxes::Press(box, IDCANCEL));
-    EXPECT_TRUE(WaitUntil([] { return WaitMessageBoxCancelled() == 1; }));
-    EXPECT_TRUE(WaitUntil([box] { return !IsWindow(box); }));
+    EXPECT_TRUE(boxes::WaitUntil([] { return WaitMessageBoxCancelled() == 1; }));
+    EXPECT_TRUE(boxes::WaitUntil([box] { return !IsWindow(box); }));
     EXPECT_EQ(WaitMessageBoxCancelled(), 1);
 
     CloseWaitMessageBox();

@@ -63,19 +63,6 @@ int BarPosition(HWND box) {
     return static_cast<int>(SendMessageW(GetDlgItem(box, progress_ids::kBar), PBM_GETPOS, 0, 0));
 }
 
-// Pumps this thread's messages until `done` holds or the deadline passes.
-template <class Pred>
-bool WaitUntil(Pred done, DWORD deadlineMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= deadlineMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    return true;
-}
-
 class ProgressBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -184,16 +171,16 @@ TEST_F(ProgressBoxTest, TimedModeCountsUpToTheTotalAndStops) {
     ASSERT_EQ(UpdateProgressInts(L"Clearing", L"", 0, 5, 1), 1);
     HWND box = Box();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kPercent) == L"100.0%"; }))
+    EXPECT_TRUE(boxes::WaitUntil([&] { return ItemText(box, progress_ids::kPercent) == L"100.0%"; }))
         << "5 ticks of 100 ms: " << ItemText(box, progress_ids::kPercent).c_str();
     // A few more ticks change nothing.
-    WaitUntil([] { return false; }, 350);
+    boxes::WaitUntil([] { return false; }, 350);
     EXPECT_EQ(ItemText(box, progress_ids::kHiddenValue), L"5");
     EXPECT_EQ(BarPosition(box), 1000);
 
     // A value set above the total comes down to it at the next tick.
     EXPECT_EQ(UpdateProgressInts(nullptr, nullptr, 15, 10, -1), 1);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"10"; }));
+    EXPECT_TRUE(boxes::WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"10"; }));
     EXPECT_EQ(ItemText(box, progress_ids::kPercent), L"100.0%");
     EXPECT_EQ(EndProgress(), 1);
 }
@@ -203,9 +190,9 @@ TEST_F(ProgressBoxTest, CancelRaisesTheFlagAndTheNextBoxStartsAfresh) {
     HWND box = Box();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(boxes::Press(box, IDCANCEL));
-    EXPECT_TRUE(WaitUntil([] { return IsProgressCancelled() == 1; }));
+    EXPECT_TRUE(boxes::WaitUntil([] { return IsProgressCancelled() == 1; }));
     EXPECT_TRUE(IsWindowVisible(box)) << "Cancel does not close the box";
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"3"; }))
+    EXPECT_TRUE(boxes::WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"3"; }))
         << "and it keeps counting";
     EXPECT_EQ(UpdateProgressValue(4), 0);
     EXPECT_EQ(UpdateProgressInts(L"Renamed", nullptr, -1, -1, -1), 0) << "the flag stays set";
