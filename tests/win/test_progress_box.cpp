@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/module_state.h"
 #include "control/model_profile.h"
+#include "tests/support/dll_sandbox.h"
 #include "tests/support/driver_boxes.h"
 #include "tests/support/host_window.h"
 #include "tests/support/window_shot.h"
@@ -51,11 +53,16 @@ int RunWithoutDisplay() {
     return 0;
 }
 
-const int g_noDisplayRun = [] {
-    wchar_t flag[4];
-    if (GetEnvironmentVariableW(kNoDisplayFlag, flag, 4)) ExitProcess(RunWithoutDisplay());
-    return 0;
-}();
+// Runs after every global of the driver is set up, before the first test.
+class NoDisplayRun : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t flag[4];
+        if (GetEnvironmentVariableW(kNoDisplayFlag, flag, 4)) ExitProcess(RunWithoutDisplay());
+    }
+};
+
+::testing::Environment* const g_noDisplayRun = ::testing::AddGlobalTestEnvironment(new NoDisplayRun);
 
 std::wstring ItemText(HWND box, int id) { return boxes::WindowText(GetDlgItem(box, id)); }
 
@@ -67,12 +74,17 @@ class ProgressBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_modelProfile.modelString = kModelString;
+        g_logPath = MakeTempFolder("progress") + "\\spectro.log";
+        g_debug = 0;
         hostwin::RegisterHostClass();
     }
     void TearDown() override {
         StopCancelThread();
         for (HWND w : hosts_) DestroyWindow(w);
+        g_debug = 0;
+        g_logPath.clear();
     }
+    static std::string Log() { return ReadWholeFile(g_logPath); }
     HWND Host(const wchar_t* title, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
         HWND w = hostwin::CreateHostWindow(title, style);
         EXPECT_NE(w, nullptr) << "creating a window needs a display (DISPLAY)";
@@ -191,6 +203,8 @@ TEST_F(ProgressBoxTest, CancelRaisesTheFlagAndTheNextBoxStartsAfresh) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(boxes::Press(box, IDCANCEL));
     EXPECT_TRUE(boxes::WaitUntil([] { return IsProgressCancelled() == 1; }));
+    EXPECT_EQ(Log().find("User Abort"), std::string::npos) << "only with Debug on";
+    g_debug = 1;
     EXPECT_TRUE(IsWindowVisible(box)) << "Cancel does not close the box";
     EXPECT_TRUE(boxes::WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"3"; }))
         << "and it keeps counting";
@@ -198,6 +212,7 @@ TEST_F(ProgressBoxTest, CancelRaisesTheFlagAndTheNextBoxStartsAfresh) {
     EXPECT_EQ(UpdateProgressInts(L"Renamed", nullptr, -1, -1, -1), 0) << "the flag stays set";
     EXPECT_EQ(EndProgress(), 0);
     EXPECT_FALSE(IsWindow(box));
+    EXPECT_NE(Log().find("User Abort"), std::string::npos);
     EXPECT_EQ(EndProgress(), 1);
 
     EXPECT_EQ(UpdateProgressInts(L"Next operation", nullptr, 0, 10, 0), 1);
@@ -253,6 +268,7 @@ TEST_F(ProgressBoxTest, BoxThatCannotOpenLetsTheOperationGoOn) {
     EXPECT_EQ(Box(), nullptr);
     EXPECT_EQ(EndProgress(), 1);
     EXPECT_LT(GetTickCount() - start, 2000u) << "nothing waited for a box that could not come";
+    EXPECT_NE(Log().find("Progress box could not open"), std::string::npos);
 
     EXPECT_EQ(UpdateProgressInts(L"Next operation", nullptr, 0, 10, 0), 1);
     EXPECT_NE(Box(), nullptr) << "the next operation's box opens";
