@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "base/log.h"
@@ -48,19 +49,29 @@ void LogUserAbort() {
     if (DebugLevel()) LogLine("User Abort");
 }
 
+// Joins the box's thread and frees it. A thread that does not end in time still uses
+// the object, so it is left to it; its owner is enabled here, so the host's window
+// takes input again whatever that thread does.
+void Dispose(CCancelThread* thread) {
+    if (thread->Stop(kCloseLimitMs)) {
+        delete thread;
+        return;
+    }
+    if (HWND owner = thread->Dialog().Owner()) EnableWindow(owner, TRUE);
+}
+
 std::wstring IntOrNull(int value) { return value < 0 ? std::wstring(L"null") : IntToWideString(value); }
 
 }  // namespace
 
 int StartCancelThread(int templateId, HWND owner) {
     StopCancelThread();
-    CCancelThread* thread = new CCancelThread(templateId, owner, ModelCaption());
-    if (thread->Start(kOpenLimitMs)) {
+    CCancelThread* thread = new (std::nothrow) CCancelThread(templateId, owner, ModelCaption());
+    if (thread && thread->Start(kOpenLimitMs)) {
         g_progressThread = thread;
         return 1;
     }
-    if (thread->Stop(kCloseLimitMs)) delete thread;
-    // Otherwise the thread still runs and uses the object: it is left to it.
+    if (thread) Dispose(thread);
     LogLine("Progress box could not open; the operation goes on without it");
     g_progressUnavailable = true;
     return 0;
@@ -69,8 +80,7 @@ int StartCancelThread(int templateId, HWND owner) {
 void StopCancelThread() {
     g_progressUnavailable = false;
     CCancelThread* thread = g_progressThread.exchange(nullptr);
-    if (!thread) return;
-    if (thread->Stop(kCloseLimitMs)) delete thread;
+    if (thread) Dispose(thread);
 }
 
 void RefreshProgress(CCancelDlg* dialog) {
