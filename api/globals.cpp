@@ -10,6 +10,7 @@
 #include "base/language.h"
 #include "base/log_state.h"
 #include "api/main_app.h"
+#include "base/module_instance.h"
 #include "base/module_state.h"
 
 // Guards the log and the last-error pair; built before anything that may log and
@@ -36,3 +37,5 @@ std::atomic<int> g_legacy{0};
 int g_profile = 0;
 int g_debug = 0;
 int g_logLimit = 64000;
+HMODULE g_module = nullptr;
+std::atomic<bool> g_processExiting{false};

@@ -17,9 +17,6 @@
 #include "base/log.h"
 #include "base/module_state.h"
 
-HMODULE g_module = nullptr;
-std::atomic<bool> g_processExiting{false};
-
 namespace {
 
 std::string EnvironmentValue(const char* name) {

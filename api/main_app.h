@@ -2,9 +2,7 @@
 // loads the model profile; shut-down disconnects the instrument.
 #pragma once
 
-#include <windows.h>
-
-#include <atomic>
+#include "base/module_instance.h"
 
 class CMainApp {
 public:
@@ -16,8 +14,3 @@ public:
 };
 
 extern CMainApp theApp;
-
-// The library's own module; null in a program that links the driver statically.
-extern HMODULE g_module;
-// Set while the process is exiting; waits for driver threads are skipped then.
-extern std::atomic<bool> g_processExiting;

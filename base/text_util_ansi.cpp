@@ -15,3 +15,11 @@ std::string UnescapeToSafeNarrow(const std::string& text) {
                             nullptr);
     return ReplaceUnsafeNarrowBytes(narrow);
 }
+
+std::wstring WidenAnsi(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}

@@ -1,4 +1,4 @@
-// The step of the text helpers that needs the system's code pages.
+// The text helpers that need the system's code pages.
 #pragma once
 
 #include <string>
@@ -7,3 +7,6 @@
 // form become "?"), then ReplaceUnsafeNarrowBytes: the result holds only the bytes
 // 0x20 to 0x7F other than "?".
 std::string UnescapeToSafeNarrow(const std::string& text);
+
+// The narrow text read in the ANSI code page, as UTF-16.
+std::wstring WidenAnsi(const std::string& text);

@@ -2,9 +2,10 @@
 //
 // Threads: Connect (with OpenLink and IdentifyInstrument) runs on a host thread under
 // the port lock; identification's profiling, name and Bluetooth queries go through
-// Execute, which takes the port lock again on this thread. Disconnect takes no port
-// lock and runs on any thread, the status thread included; disconnectLock_ keeps two
-// disconnects from tearing down the same thread handle at once.
+// the interpreter (g_upperLayer.execute), which takes the port lock again on this
+// thread. Disconnect takes no port lock and runs on any thread, the status thread
+// included; disconnectLock_ keeps two disconnects from tearing down the same thread
+// handle at once.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,12 +16,13 @@
 #include "control/identity_text.h"
 #include "control/instrument.h"
 #include "control/model_profile.h"
+#include "control/upper_layer_calls.h"
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
-#include "api/main_app.h"
+#include "base/module_instance.h"
 #include "base/module_state.h"
-#include "include/spectro_driver.h"
+#include "base/text_util_ansi.h"
 #include "link/port_text.h"
 #include "ui/message_box.h"
 
@@ -31,19 +33,11 @@ constexpr const char* kFamilyName = "Vo4d";
 constexpr int kStringWrongModel = 86;
 constexpr int kStringNotResponding = 29;
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-
 // The answer of an identification query through the interpreter: its payload, or an
 // empty text on failure. The interpreter's "<00>" for an empty payload means the
 // instrument has nothing to say, so it counts as empty too.
 std::string Query(const char* line) {
-    const char* answer = Execute(line);
+    const char* answer = g_upperLayer.execute(line);
     std::string text = answer ? answer : "";
     return text == "<00>" ? std::string() : text;
 }
@@ -123,7 +117,7 @@ int CInstrument::ConnectFailed() {
         if (LastErrorCode() == err::kWrongModel) {
             const std::string reason = LastErrorText();
             const size_t colon = reason.find(':');
-            text = LoadLangString(kStringWrongModel) + Widen(colon == std::string::npos ? reason : reason.substr(colon));
+            text = LoadLangString(kStringWrongModel) + WidenAnsi(colon == std::string::npos ? reason : reason.substr(colon));
         } else {
             text = LoadLangString(kStringNotResponding);
         }

@@ -3,6 +3,8 @@
 #include "control/model_profile.h"
 #include "base/language.h"
 #include "base/module_state.h"
+#include "base/text_util_ansi.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -22,7 +24,11 @@ const char* const kSettingKeys[] = {
     "transform",         "measurement_mode", "sample_storage",
 };
 
+std::wstring ModelBoxCaption() { return WidenAnsi(g_modelProfile.modelString); }
+
 }  // namespace
+
+std::wstring (*const g_driverBoxCaption)() = ModelBoxCaption;
 
 CInstrument::CInstrument() : spectral(new SpectralBuffer) {
     for (unsigned char i = 0; i < sizeof kIllumObsNames / sizeof kIllumObsNames[0]; ++i)

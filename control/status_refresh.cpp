@@ -9,9 +9,9 @@
 #include "control/model_profile.h"
 #include "control/setting_names.h"
 #include "control/settings_file.h"
+#include "control/upper_layer_calls.h"
 #include "base/error_codes.h"
 #include "base/log.h"
-#include "dialogs/config_dialog.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -135,7 +135,7 @@ int CInstrument::UpdateInsrumentStatus(int full) {
 
 int CInstrument::Configure() {
     // Owner "0": the dialog takes the process's top window.
-    if (ShowConfigDialogStr(IntToWideString(0)) != IDOK) {
+    if (g_upperLayer.showConfigDialog(IntToWideString(0)) != IDOK) {
         LogError(err::kUserAborted, errtext::kUserAborted);
         return 0;
     }

@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "control/instrument.h"
-#include "api/main_app.h"
+#include "base/module_instance.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "control/model_profile.h"
 #include "base/message_pump.h"
 #include "base/module_state.h"
 
@@ -87,14 +86,7 @@ DWORD WINAPI MessageBoxThreadProc(void*) {
 
 }  // namespace
 
-std::wstring ModelCaption() {
-    const std::string& model = g_modelProfile.modelString;
-    if (model.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), nullptr, 0);
-    std::wstring caption(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, model.data(), static_cast<int>(model.size()), &caption[0], n);
-    return caption;
-}
+std::wstring ModelCaption() { return g_driverBoxCaption(); }
 
 HWND FindProcessTopWindow() {
     HWND found = nullptr;

@@ -13,8 +13,12 @@
 // has no parent and has a title; null when there is none.
 HWND FindProcessTopWindow();
 
-// The model string as a wide text: the caption of every box of the driver.
+// The model string as a wide text: the caption of every box of the driver, asked at
+// each box so that a string changed by identification shows.
 std::wstring ModelCaption();
+// Where ModelCaption reads it: declared here, defined where the model string lives
+// (control/instrument.cpp), constant-initialised.
+extern std::wstring (*const g_driverBoxCaption)();
 
 // The number as decimal text ("%ld").
 std::wstring IntToWideString(int value);
