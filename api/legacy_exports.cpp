@@ -12,6 +12,7 @@
 #include "base/export_support.h"
 #include "base/language.h"
 #include "base/module_state.h"
+#include "base/string_ids.h"
 #include "include/spectro_driver.h"
 #include "dialogs/config_dialog.h"
 #include "ui/message_box.h"
@@ -22,8 +23,6 @@ constexpr int kRowSlots = 45;
 constexpr int kRowOffset = 6;
 
 constexpr int kNeedsCalibrationText = 28;
-constexpr int kNotRespondingText = 29;
-constexpr int kWrongModelText = 86;
 
 // The large models' template, whatever the model: the old hosts' dialog.
 constexpr int kLegacyDialogTemplate = 109;
@@ -48,20 +47,20 @@ int Instrument_Initialize(int) {
     g_legacy = 1;
     if (Connect()) return 1;
     if (GetLastErrorCode() == err::kWrongModel) {
-        ShowLegacyBox(kWrongModelText);
+        ShowLegacyBox(textid::kWrongModel);
         return 0;
     }
-    ShowLegacyBox(kNotRespondingText);
+    ShowLegacyBox(textid::kNotResponding);
     if (g_configDialog(kLegacyDialogTemplate, nullptr) != IDOK) return 0;
     SetConfiguration(GetConfiguration());
     if (Connect()) return 1;
-    if (GetLastErrorCode() == err::kWrongModel) ShowLegacyBox(kWrongModelText);
+    if (GetLastErrorCode() == err::kWrongModel) ShowLegacyBox(textid::kWrongModel);
     return 0;
 }
 
 int Instrument_Measure(void) {
     if (IsConnected() != 1) {
-        ShowLegacyBox(kNotRespondingText);
+        ShowLegacyBox(textid::kNotResponding);
         return NotConnected(0);
     }
     if (!g_instrument.calibrated) {
@@ -109,7 +108,7 @@ int Instrument_IsReflectance(void) { return 1; }
 
 int Instrument_Send(const char* command, char* reply, int timeoutMs) {
     if (IsConnected() != 1) {
-        ShowLegacyBox(kNotRespondingText);
+        ShowLegacyBox(textid::kNotResponding);
         return NotConnected(0);
     }
     const char* text = SendCommand(command, timeoutMs);

@@ -1,17 +1,8 @@
 #include "base/data_folder.h"
 
-#include <cctype>
+#include "base/text_util.h"
 
 namespace {
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = s.find_first_not_of(' ');
@@ -27,12 +18,12 @@ DataFolderChoice ChooseDataFolder(const DataFolderInputs& in) {
     const std::string shared = in.commonAppData + "\\Dudarid\\";
     const std::string& mod = in.moduleFolder;
     static const std::string kService = "HubAgentFolder";
-    if (mod.size() >= kService.size() + 1 && EqualsNoCase(mod.substr(mod.size() - kService.size()), kService)) {
+    if (mod.size() >= kService.size() + 1 && EqualsIgnoringCase(mod.substr(mod.size() - kService.size()), kService)) {
         out.deviceServiceMode = true;
         out.folder = shared;
         return out;
     }
-    if (!EqualsNoCase(in.makerFolder, mod)) {
+    if (!EqualsIgnoringCase(in.makerFolder, mod)) {
         out.appLocalMode = true;
         std::string path = TrimBlanks(in.iniDataPath);
         if (path.empty()) {

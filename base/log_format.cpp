@@ -1,7 +1,8 @@
 #include "base/log_format.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "base/text_util.h"
 
 std::string FormatLogTimestamp(const LogTime& t) {
     char buf[64];
@@ -39,14 +40,7 @@ std::string FormatTransactionText(const std::string& command, const std::string&
     return times + "- SEND:" + command + " - RECV:" + reply;
 }
 
-bool IsAccessCommand(const std::string& command) {
-    static const char kWord[] = "access";
-    if (command.size() < 6) return false;
-    for (int i = 0; i < 6; ++i) {
-        if (std::tolower(static_cast<unsigned char>(command[i])) != kWord[i]) return false;
-    }
-    return true;
-}
+bool IsAccessCommand(const std::string& command) { return StartsWithIgnoringCase(command, "access"); }
 
 std::string LoggableCommand(const std::string& command) {
     if (!IsAccessCommand(command)) return command;

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
-int PumpMessages() {
+int PumpMessages() { return PumpMessageRange(0, 0); }
+
+// PeekMessageW reads the range 0 to 0 as "every message".
+int PumpMessageRange(unsigned first, unsigned last) {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, first, last, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -1,5 +1,7 @@
 #include "base/port_mutex.h"
 
+#include "base/deadline.h"
+
 namespace {
 
 // How often a waiter looks whether the holder has ended without releasing.
@@ -35,16 +37,15 @@ bool PortMutex::TakeIfFree(DWORD self) {
 
 bool PortMutex::Lock(DWORD timeoutMs) {
     const DWORD self = GetCurrentThreadId();
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const Deadline limit(timeoutMs);
     EnterCriticalSection(&cs_);
     bool taken;
     for (;;) {
         if ((taken = TakeIfFree(self))) break;
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline) break;
-        ULONGLONG left = deadline - now;
+        const DWORD left = limit.RemainingMs();
+        if (left == 0) break;
         // Woken by every release; the slice only bounds how late an ended holder is noticed.
-        SleepConditionVariableCS(&freed_, &cs_, left < kHolderCheckMs ? static_cast<DWORD>(left) : kHolderCheckMs);
+        SleepConditionVariableCS(&freed_, &cs_, left < kHolderCheckMs ? left : kHolderCheckMs);
     }
     LeaveCriticalSection(&cs_);
     return taken;

@@ -1,6 +1,11 @@
 #include "base/text_util.h"
 
+#include <cctype>
+
 namespace {
+
+char LowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char UpperChar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -23,6 +28,29 @@ void ReplaceAll(std::wstring& text, const wchar_t* from, wchar_t to) {
 }
 
 }  // namespace
+
+std::string ToLower(std::string text) {
+    for (char& c : text) c = LowerChar(c);
+    return text;
+}
+
+std::string ToUpper(std::string text) {
+    for (char& c : text) c = UpperChar(c);
+    return text;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && StartsWithIgnoringCase(a, b);
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (LowerChar(text[i]) != LowerChar(prefix[i])) return false;
+    return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters) {
     std::vector<std::string> tokens;

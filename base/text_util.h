@@ -1,10 +1,16 @@
-// Text helpers shared by the subsystems, free of any system call: splitting into
-// tokens and the "\u" escapes that carry characters outside the narrow range
-// through narrow texts.
+// Text helpers shared by the subsystems, free of any system call: case, splitting
+// into tokens and the "\u" escapes that carry characters outside the narrow range
+// through narrow texts. Case is the C locale's, so only A-Z and a-z change.
 #pragma once
 
 #include <string>
 #include <vector>
+
+std::string ToLower(std::string text);
+std::string ToUpper(std::string text);
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+bool Contains(const std::string& text, const std::string& part);
 
 // The tokens of `text` separated by any of the `delimiters`; runs of delimiters count
 // as one, leading and trailing delimiters give nothing.

@@ -22,6 +22,7 @@
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
+#include "base/string_ids.h"
 #include "base/text_util.h"
 #include "ui/message_box.h"
 
@@ -83,8 +84,6 @@ private:
     std::string saved_;
     bool switched_ = false;
 };
-
-bool SameName(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
 
 }  // namespace
 
@@ -205,11 +204,11 @@ int CInstrument::CalibrateStep(const char* step) {
         return 0;
     }
     const std::string name = step ? step : "";
-    if (SameName(name, "White")) return WhiteCal();
-    if (SameName(name, "Black")) return BlackCal();
-    if (SameName(name, "UV1")) return UVCal();
-    if (SameName(name, "UV2")) return VerifyUV();
-    if (SameName(name, "DeviceDisplay")) return SetScreen("CALIBRATE");
+    if (EqualsIgnoringCase(name, "White")) return WhiteCal();
+    if (EqualsIgnoringCase(name, "Black")) return BlackCal();
+    if (EqualsIgnoringCase(name, "UV1")) return UVCal();
+    if (EqualsIgnoringCase(name, "UV2")) return VerifyUV();
+    if (EqualsIgnoringCase(name, "DeviceDisplay")) return SetScreen("CALIBRATE");
     LogError(err::kCalInvalidStep, errtext::kCalInvalidStep);
     return 0;
 }
@@ -229,16 +228,16 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
     std::wstring text;
     switch (code) {
     case err::kCalTriggerReleased:
-        text = LoadLangString(22);
+        text = LoadLangString(textid::kCalTriggerReleased);
         LogError(err::kCalTriggerReleased, errtext::kCalTriggerReleased);
         break;
     case err::kCalWrongBlackTrap:
-        text = LoadLangString(23);
+        text = LoadLangString(textid::kCalWrongBlackTrap);
         LogError(err::kCalWrongBlackTrap, errtext::kCalWrongBlackTrap);
         break;
     case 140:
     case 141:
-        text = LoadLangString(24);
+        text = LoadLangString(textid::kCalWhiteDirty);
         LogError(code, errtext::kCalWhiteDirty);
         break;
     case err::kUserAborted:
@@ -247,7 +246,7 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
         return 0;
     default:
         RecordStatus(code, errtext::kCalibrationCode);
-        text = FormatCodeText(LoadLangString(25), code);
+        text = FormatCodeText(LoadLangString(textid::kCalErrorCode), code);
         break;
     }
     ShowDriverMessageBox(text, MB_OK);
@@ -258,7 +257,7 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
 int CInstrument::Calibrate() {
     const std::vector<std::string> steps = SplitString(GetCalSteps(), ";");
     // Anything but "Software", "Unknown" included, is led by the instrument's trigger.
-    const bool device = _stricmp(GetCalMode(), "Software") != 0;
+    const bool device = !EqualsIgnoringCase(GetCalMode(), "Software");
 
     std::string restoreScreen;
     if (HasScreens() && !device) {
@@ -270,28 +269,28 @@ int CInstrument::Calibrate() {
 
     std::wstring prompt;
     for (const std::string& step : steps) {
-        if (SameName(step, "DeviceDisplay")) {
-            std::wstring text = LoadLangString(76);
+        if (EqualsIgnoringCase(step, "DeviceDisplay")) {
+            std::wstring text = LoadLangString(textid::kFollowInstrumentDisplay);
             if (!CalibrateStep(step.c_str())) return GuidedStepFailed(restoreScreen);
             if (ShowDriverMessageBox(text, MB_OKCANCEL) == IDOK) return 1;
             AbortCalibration();
             return 0;
         }
-        if (SameName(step, "White")) {
-            prompt = LoadLangString(device ? 19 : 12);
-        } else if (SameName(step, "Black")) {
-            prompt = LoadLangString(device ? 20 : 15);
-        } else if (SameName(step, "UV2")) {
-            prompt = LoadLangString(device ? 32 : 31);
-        } else if (SameName(step, "UV1")) {
+        if (EqualsIgnoringCase(step, "White")) {
+            prompt = LoadLangString(device ? textid::kMeasureWhiteStandard : textid::kPlaceWhiteStandard);
+        } else if (EqualsIgnoringCase(step, "Black")) {
+            prompt = LoadLangString(device ? textid::kMeasureBlackTrap : textid::kPlaceBlackTrap);
+        } else if (EqualsIgnoringCase(step, "UV2")) {
+            prompt = LoadLangString(device ? textid::kMeasureUvTile : textid::kPlaceUvTile);
+        } else if (EqualsIgnoringCase(step, "UV1")) {
             if (device) {
-                if (ShowDriverMessageBox(LoadLangString(30), MB_OKCANCEL) != IDOK) {
+                if (ShowDriverMessageBox(LoadLangString(textid::kHoldUvTile), MB_OKCANCEL) != IDOK) {
                     LogError(err::kUserAborted, errtext::kUserAborted);
                     return 0;
                 }
-                prompt = LoadLangString(33);
+                prompt = LoadLangString(textid::kKeepShoeClosed);
             } else {
-                prompt = LoadLangString(31);
+                prompt = LoadLangString(textid::kPlaceUvTile);
             }
         }
 

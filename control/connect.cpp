@@ -20,8 +20,10 @@
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
+#include "base/string_ids.h"
 #include "base/module_instance.h"
 #include "base/module_state.h"
+#include "base/text_util.h"
 #include "base/text_util_ansi.h"
 #include "link/port_text.h"
 #include "ui/message_box.h"
@@ -30,8 +32,6 @@ namespace {
 
 constexpr unsigned kIdentifyTimeoutMs = 3000;
 constexpr const char* kFamilyName = "Vo4d";
-constexpr int kStringWrongModel = 86;
-constexpr int kStringNotResponding = 29;
 
 // The answer of an identification query through the interpreter: its payload, or an
 // empty text on failure. The interpreter's "<00>" for an empty payload means the
@@ -60,7 +60,7 @@ std::string CInstrument::UsbPortText() const {
 int CInstrument::OpenLink() {
     const std::string method = GetOption("Connection_Method");
     stopFlag = 0;
-    if (method.find("Dize") != std::string::npos) {
+    if (MethodUsesBluetoothLink(method)) {
         current = &bluetooth;
         if (bluetooth.OpenPort(method.c_str())) return 1;
         LogError(bluetooth.GetErrorCode(), bluetooth.GetErrorText().c_str());
@@ -117,9 +117,9 @@ int CInstrument::ConnectFailed() {
         if (LastErrorCode() == err::kWrongModel) {
             const std::string reason = LastErrorText();
             const size_t colon = reason.find(':');
-            text = LoadLangString(kStringWrongModel) + WidenAnsi(colon == std::string::npos ? reason : reason.substr(colon));
+            text = LoadLangString(textid::kWrongModel) + WidenAnsi(colon == std::string::npos ? reason : reason.substr(colon));
         } else {
-            text = LoadLangString(kStringNotResponding);
+            text = LoadLangString(textid::kNotResponding);
         }
         ShowDriverMessageBox(text, MB_OK);
     }

@@ -2,23 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "base/text_util.h"
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
-    return true;
-}
 
 std::vector<std::string> BlankWords(const std::string& text) {
     std::vector<std::string> words;
@@ -59,17 +48,9 @@ int FamilyModelCode(const std::string& reportedModel) {
     return 0;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 std::string CapitalizeWord(const std::string& word) {
-    std::string out = word;
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = i == 0 ? Upper(out[i]) : Lower(out[i]);
-    return out;
+    if (word.empty()) return word;
+    return ToUpper(word.substr(0, 1)) + ToLower(word.substr(1));
 }
 
 std::string ModelSuffix(const std::string& reportedModel) {

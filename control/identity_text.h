@@ -22,8 +22,6 @@ void ParseVersionReply(const std::string& reply, VersionFields& fields);
 // case ignored; 0 for none.
 int FamilyModelCode(const std::string& reportedModel);
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b);
-
 // First character upper case, the rest lower case.
 std::string CapitalizeWord(const std::string& word);
 

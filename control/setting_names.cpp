@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/text_util.h"
+
 const char* const ColorSpaceNames[kColorSpaceNameCount] = {
     "Pass/Fail", "L*a*b*",     "L*C*h",     "XYZ",        "Yxy",          "L*u*v*",
     "Lab",       "Reflectance", "Munsell",  "Gray Scale", "YI98",         "YI73",
@@ -26,22 +28,16 @@ const char* const IllumObsNames[kIllumObsNameCount] = {
     "F8/2",  "F8/10",  "F10/2", "F10/10", "F11/2",  "F11/10", "F12/2",  "F12/10",
 };
 
-std::string ToLowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 int ColorSpaceIndex(const char* name) {
     // Built on first use (thread-safe static) and kept until unload. No two of the
     // names differ in case alone, so lower-cased keys are unique.
     static const std::map<std::string, int> index = [] {
         std::map<std::string, int> map;
-        for (int i = 0; i < kColorSpaceNameCount; ++i) map[ToLowerAscii(ColorSpaceNames[i])] = i;
+        for (int i = 0; i < kColorSpaceNameCount; ++i) map[ToLower(ColorSpaceNames[i])] = i;
         return map;
     }();
     if (!name) return 0;
-    auto it = index.find(ToLowerAscii(name));
+    auto it = index.find(ToLower(name));
     return it == index.end() ? 0 : it->second;
 }
 

@@ -31,7 +31,6 @@ enum SettingIndex {
     kSettingMeasurementMode = 5,
     kSettingSampleStorage = 6,
 };
-std::string ToLowerAscii(std::string text);
 
 // One "0"/"1" per name: "1" when the payload, with a blank put in front, holds a blank
 // followed by that name (so "MI" also matches "MI6172").

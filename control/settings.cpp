@@ -17,13 +17,11 @@
 #include "base/error_codes.h"
 #include "base/export_support.h"
 #include "base/log.h"
+#include "base/text_util.h"
 #include "control/port_lock.h"
+#include "link/port_text.h"
 
 namespace {
-
-bool Holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-bool SameNoCase(const char* a, const char* b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
 // A copy of a text of the instrument object, which connect and the refresh rewrite
 // under the port lock; `fallback` when the lock cannot be had.
@@ -57,7 +55,7 @@ int RefuseValue() {
 // is filled by the constructor and only read afterwards.
 int SettingIndexOf(const CInstrument& instrument, const char* name) {
     if (!name) return -1;
-    auto it = instrument.settingKeyMap.find(ToLowerAscii(name));
+    auto it = instrument.settingKeyMap.find(ToLower(name));
     return it == instrument.settingKeyMap.end() ? -1 : it->second;
 }
 
@@ -65,7 +63,7 @@ int SettingIndexOf(const CInstrument& instrument, const char* name) {
 int Choice(const char* value, std::initializer_list<const char*> values) {
     int i = 0;
     for (const char* v : values) {
-        if (SameNoCase(value, v)) return i;
+        if (EqualsIgnoringCase(value, v)) return i;
         ++i;
     }
     return -1;
@@ -97,7 +95,7 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     case kSettingConnectionMethod: {
         std::string list = "USB";
         if (model >= 158) {
-            const int count = bluetooth.ListBluetoothDevices("Dize");
+            const int count = bluetooth.ListBluetoothDevices(kInstrumentNamePrefix);
             // A name that would not fit whole is left out rather than cut.
             for (int i = 0; i < count; ++i) {
                 const std::string name = bluetooth.GetBluetoothDeviceName(i);
@@ -137,10 +135,10 @@ const char* CInstrument::GetOption(const char* setting) {
     case kSettingConnectionMethod:
         return model < 155 ? "USB" : buffer.Set(ReadConnectionSetting());
     case kSettingReadingMode:
-        if (model < 155) return Holds(code, "T1") ? "Button" : "Software";
-        if (Holds(code, "T1")) return "Button";
-        if (Holds(code, "T2")) return "Pressure_and_Button";
-        if (Holds(code, "T3")) return "Software";
+        if (model < 155) return Contains(code, "T1") ? "Button" : "Software";
+        if (Contains(code, "T1")) return "Button";
+        if (Contains(code, "T2")) return "Pressure_and_Button";
+        if (Contains(code, "T3")) return "Software";
         return "Pressure";
     case kSettingMeasurementArea:
         return buffer.Set(LockedCopy(aperture, "Unknown"));
@@ -157,13 +155,13 @@ const char* CInstrument::GetOption(const char* setting) {
     }
     case kSettingMeasurementMode:
         if (model != 134 && model != 197 && model != 497) return InvalidOptionRequest();
-        if (Holds(code, "U1")) return "UV_D65";
-        if (Holds(code, "U2")) return "UV_ADJ1";
-        if (Holds(code, "U3")) return "UV_ADJ2";
+        if (Contains(code, "U1")) return "UV_D65";
+        if (Contains(code, "U2")) return "UV_ADJ1";
+        if (Contains(code, "U3")) return "UV_ADJ2";
         return "Tungsten";
     case kSettingSampleStorage:
         if (model < 155) return InvalidOptionRequest();
-        return Holds(code, "S1") ? "ON" : "OFF";
+        return Contains(code, "S1") ? "ON" : "OFF";
     default:
         return InvalidOptionRequest();
     }
@@ -181,8 +179,8 @@ int CInstrument::SetOption(const char* setting, const char* value) {
     const int model = g_modelProfile.modelCode;
 
     if (index == kSettingConnectionMethod) {
-        if (model < 155 && !SameNoCase(text.c_str(), "USB")) return RefuseValue();
-        SetConfiguration(Holds(text, "Dize_") ? "M1" : "M0");
+        if (model < 155 && !EqualsIgnoringCase(text, "USB")) return RefuseValue();
+        SetConfiguration(MethodNamesPairedInstrument(text) ? "M1" : "M0");
         WriteConnectionSetting(text);
         return 1;
     }
@@ -255,7 +253,7 @@ int CInstrument::ApplyDefaultSettings(const char*) {
             if (RunSettingCommand("ModelConfig Get AllowedColorSpaces", &payload) != 0) return 1;
             const std::string allowed = " " + payload;
             for (int i = 1; i < kColorSpaceKeywordCount; ++i) {
-                if (!Holds(allowed, (std::string(" ") + ColorSpaceKeywords[i]).c_str())) continue;
+                if (!Contains(allowed, (std::string(" ") + ColorSpaceKeywords[i]).c_str())) continue;
                 if (RunSettingCommand("Param Set ColorSpace " + std::to_string(i)) != 0) return 1;
             }
         }

@@ -12,13 +12,13 @@
 #include "control/upper_layer_calls.h"
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/text_util.h"
+#include "link/port_text.h"
 #include "ui/message_box.h"
 
 namespace {
 
 constexpr unsigned kRefreshTimeoutMs = 3000;
-
-bool Holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 // The name at a position of the instrument's Metamerism numbers; empty for a number
 // outside the table, which then reads back as "not among the names".
@@ -34,7 +34,7 @@ int IllumObsPosition(const std::string& name) {
 
 // "medium" -> "Medium".
 std::string CapitalisedAperture(const std::string& text) {
-    std::string result = ToLowerAscii(text);
+    std::string result = ToLower(text);
     if (!result.empty() && result[0] >= 'a' && result[0] <= 'z') result[0] = static_cast<char>(result[0] - 'a' + 'A');
     return result;
 }
@@ -88,7 +88,7 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         if (RunSettingCommand("Transform Get Names", &payload) != 0) return 0;
         transformList = TransformListFrom(payload);
         selectedTransform = RunSettingCommand("Transform Get Name", &payload) == 0 ? payload : "OFF";
-        items.M = Holds(GetOption("Connection_Method"), "Dize_") ? 1 : 0;
+        items.M = MethodNamesPairedInstrument(GetOption("Connection_Method")) ? 1 : 0;
         if (ParamGet("VolumeLevel", items.B) != 0) return 0;
         int trigger = 0;
         if (ParamGet("MeasTriggerMode", trigger) != 0) return 0;
@@ -101,13 +101,13 @@ int CInstrument::UpdateInsrumentStatus(int full) {
     std::string reply;
     if (RunCommand("Vadaveda get state", reply, kRefreshTimeoutMs) != 0) return 0;
     items.N = 0;
-    if (Holds(reply, "EMPTY")) {
+    if (Contains(reply, "EMPTY")) {
         profilingState = 'B';
-    } else if (!Holds(reply, "ENABLED")) {
+    } else if (!Contains(reply, "ENABLED")) {
         profilingState = 'X';
     } else {
         items.N = 1;
-        profilingState = Holds(reply, "EXPIRED") ? 'E' : 'N';
+        profilingState = Contains(reply, "EXPIRED") ? 'E' : 'N';
     }
 
     if (model == 134 || model == 497) {

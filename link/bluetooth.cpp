@@ -8,6 +8,8 @@
 #include "base/critical_section.h"
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/message_pump.h"
+#include "base/text_util.h"
 #include "base/module_state.h"
 #include "link/bcp_frame.h"
 #include "link/system_text.h"
@@ -121,14 +123,7 @@ bool SetTransportBusy() { return g_transportBusy.exchange(1) == 0; }
 
 void ClearTransportBusy() { g_transportBusy = 0; }
 
-int PumpWaitMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0x20E, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 1;
-}
+int PumpWaitMessages() { return PumpMessageRange(0, WM_MOUSELAST); }
 
 CBluetooth::CBluetooth() { ClassLock(); }
 
@@ -172,7 +167,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
     if (spec.form == BluetoothPortSpec::kName) {
         bool found = false;
         ForEachPairedDevice([&](const std::string& name, std::uint64_t deviceAddress) {
-            if (_stricmp(name.c_str(), spec.firstWord.c_str()) != 0) return true;
+            if (!EqualsIgnoringCase(name, spec.firstWord)) return true;
             address = deviceAddress;
             found = true;
             return false;
@@ -210,7 +205,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
     ConnectRecord record;
     record.socket = s;
     record.address = &target;
-    const DWORD started = GetTickCount();
+    const Stopwatch opening;
     HANDLE worker = api.CreateThread(nullptr, 0, SocketConnectThreadProc, &record, 0, nullptr);
     if (worker == nullptr) {
         // Without a worker nobody would ever set done: fail instead of waiting.
@@ -233,11 +228,7 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
         closesocket(s);
         return 0;
     }
-    if (DebugLevel() != 0) {
-        SetElapsedMs(static_cast<int>(GetTickCount() - started));
-        SetLastReplyText("SUCCESS");
-        LogTransaction();
-    }
+    LogOpenSucceeded(opening);
     Sleep(200);
     {
         CriticalSectionLock lock(ClassLock());
@@ -319,10 +310,7 @@ int CBluetooth::Send(const char* data, int length) {
         SetError(err::kSendNotConnected, errtext::kSendNotConnected);
         return 0;
     }
-    if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
+    if (!SendArgumentsValid(*this, data, length)) return 0;
     if (static_cast<std::size_t>(length) > kSendBufferSize) {
         SetError(err::kPacketLength, errtext::kSendDataTooLong);
         return 0;
@@ -351,17 +339,7 @@ int CBluetooth::Send(const char* data, int length) {
 }
 
 int CBluetooth::SendPacket(const char* payload, int length) {
-    std::size_t size = 0;
-    if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
-    if (size > kSendBufferSize - bcp::kOverhead) {
-        SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
-        return 0;
-    }
-    const std::string packet = bcp::BuildPacket(payload, size);
-    return Send(packet.data(), static_cast<int>(packet.size()));
+    return SendFramedPacket(*this, kBluetoothLink, payload, length);
 }
 
 int CBluetooth::Receive(std::string& data, unsigned timeoutMs) {
@@ -394,14 +372,14 @@ int CBluetooth::ReceiveSerial(std::string& data, unsigned timeoutMs) {
 
     char* buffer = ReadBuffer();
     int missing = static_cast<int>(bcp::kHeaderSize);
-    const ULONGLONG start = GetTickCount64();
-    while (missing > 0 && GetTickCount64() - start < timeoutMs) {
+    const Deadline limit(timeoutMs);
+    while (missing > 0 && !limit.Passed()) {
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(missing < kReadChunk ? missing : kReadChunk);
         if (!ReadFile(serial_, buffer, want, &got, nullptr)) {
             // A port that fails at once must not spin: pause one read's length.
-            const ULONGLONG left = timeoutMs - (GetTickCount64() - start);
-            Sleep(static_cast<DWORD>(left < 100 ? left : 100));
+            const DWORD left = limit.RemainingMs();
+            Sleep(left < 100 ? left : 100);
             continue;
         }
         if (got != 0) missing = AccumulateFrame(data, buffer, static_cast<int>(got));
@@ -418,11 +396,10 @@ int CBluetooth::ReceiveSerial(std::string& data, unsigned timeoutMs) {
 int CBluetooth::ReceiveSocket(std::string& data, unsigned timeoutMs) {
     char* buffer = ReadBuffer();
     int missing = static_cast<int>(bcp::kHeaderSize);
-    const ULONGLONG start = GetTickCount64();
+    const Deadline limit(timeoutMs);
     while (missing > 0) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        if (spent >= timeoutMs) break;
-        const ULONGLONG left = timeoutMs - spent;
+        const DWORD left = limit.RemainingMs();
+        if (left == 0) break;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(socket_, &readable);
@@ -462,11 +439,11 @@ int CBluetooth::RecvPacket(std::string& payload, unsigned timeoutMs) {
 
 int CBluetooth::Transact(const char* command, std::string& reply, unsigned timeoutMs, int length) {
     reply.clear();
-    const DWORD start = GetTickCount();
+    const Stopwatch waiting;
     while (!SetTransportBusy()) {
         if (DebugLevel() != 0) LogLine("Bluetooth Busy");
         Sleep(kBusyStepMs);
-        if (GetTickCount() - start > kBusyLimitMs) {
+        if (waiting.ElapsedMs() > kBusyLimitMs) {
             // Recorded, so the caller does not read the previous code as the reason.
             SetError(err::kOpenBusy, errtext::kTransactBusy);
             return 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text_util.h"
+
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -77,7 +79,7 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
     // Fields as strtok with ":" gives them: runs of colons, leading ones included,
     // separate like one.
     std::vector<std::string> fields;
-    const std::string lower = portspec::Lower(spec);
+    const std::string lower = ToLower(spec);
     std::size_t i = 0;
     while (i < lower.size()) {
         while (i < lower.size() && lower[i] == ':') ++i;
@@ -89,7 +91,7 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
     if (fields.size() >= 2) {
         out.vendor = fields[0];
         out.product = fields[1];
-        if (fields.size() >= 3) out.model = portspec::Upper(fields[2]);
+        if (fields.size() >= 3) out.model = ToUpper(fields[2]);
     } else {
         out.vendor = kMakerUsbVendorText;
         if (!fields.empty()) out.product = fields[0];
@@ -97,21 +99,15 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec) {
     return out;
 }
 
+bool MethodUsesBluetoothLink(const std::string& method) {
+    return Contains(method, kInstrumentNamePrefix);
+}
+
+bool MethodNamesPairedInstrument(const std::string& method) {
+    return Contains(method, std::string(kInstrumentNamePrefix) + "_");
+}
+
 bool UsbPathMatches(const std::string& lowerPath, const std::string& filter) {
     const std::size_t at = lowerPath.find(filter);
     return at != std::string::npos && at > 0;
 }
-
-namespace portspec {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace portspec

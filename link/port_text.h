@@ -12,6 +12,16 @@ constexpr unsigned kInstrumentUsbProductId = 0x0131;
 // The vendor identifier as device paths write it, for the kernel-driver link.
 constexpr const char* kMakerUsbVendorText = "7a55";
 
+// The start of the instrument's Bluetooth device names ("Dize_4711"); the device
+// search lists only names that begin with it.
+constexpr const char* kInstrumentNamePrefix = "Dize";
+// A connection method that holds the prefix anywhere ("COM5 Dize" too) goes over the
+// serial and Bluetooth link; any other over USB.
+bool MethodUsesBluetoothLink(const std::string& method);
+// A connection method that holds the prefix and "_" names a paired instrument: item M
+// of the configuration code is 1.
+bool MethodNamesPairedInstrument(const std::string& method);
+
 // The serial and Bluetooth link's three forms.
 struct BluetoothPortSpec {
     enum Form { kSerial, kName, kAddress };
@@ -45,9 +55,3 @@ UsbqPortSpec ParseUsbqSpec(const std::string& spec);
 // True when filter occurs in the lower-cased path at a position after its first
 // character; the search of both USB links keeps such paths.
 bool UsbPathMatches(const std::string& lowerPath, const std::string& filter);
-
-// ASCII case changes for device paths and models.
-namespace portspec {
-std::string Lower(std::string text);
-std::string Upper(std::string text);
-}  // namespace portspec

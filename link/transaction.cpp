@@ -11,15 +11,21 @@
 const LinkConstants kBluetoothLink = {{100, 3000, false},
                                       bcp::LengthRule::kExact,
                                       errtext::kBluetoothPacketLength,
-                                      errtext::kBluetoothInvalidBcp};
+                                      errtext::kBluetoothInvalidBcp,
+                                      true,
+                                      false};
 const LinkConstants kUsbwLink = {{100, 5000, true},
                                  bcp::LengthRule::kAtLeast,
                                  errtext::kUsbwPacketLength,
-                                 errtext::kUsbwInvalidBcp};
+                                 errtext::kUsbwInvalidBcp,
+                                 false,
+                                 false};
 const LinkConstants kUsbqLink = {{250, 3000, false},
                                  bcp::LengthRule::kExact,
                                  errtext::kUsbqPacketLength,
-                                 errtext::kUsbqInvalidBcp};
+                                 errtext::kUsbqInvalidBcp,
+                                 true,
+                                 true};
 
 namespace {
 
@@ -39,6 +45,36 @@ bool ResolveLength(const char* data, int length, std::size_t& size) {
     if (length < 0) return false;
     size = length != 0 ? static_cast<std::size_t>(length) : data != nullptr ? std::strlen(data) : 0;
     return true;
+}
+
+bool SendArgumentsValid(CTransport& link, const char* data, int length) {
+    if (length < 0 || (length > 0 && data == nullptr)) {
+        link.SetError(err::kPacketLength, errtext::kSendLength);
+        return false;
+    }
+    return true;
+}
+
+int SendFramedPacket(CTransport& link, const LinkConstants& k, const char* payload, int length) {
+    std::size_t size = 0;
+    if (!ResolveLength(payload, length, size)) {
+        link.SetError(err::kPacketLength, errtext::kSendLength);
+        return 0;
+    }
+    if (k.recordsSentPayload) SetLastCommandText(std::string(payload != nullptr ? payload : "", size));
+    if (k.fixedSendBuffer && size > kSendBufferSize - bcp::kOverhead) {
+        link.SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
+        return 0;
+    }
+    const std::string packet = bcp::BuildPacket(payload, size);
+    return link.Send(packet.data(), static_cast<int>(packet.size()));
+}
+
+void LogOpenSucceeded(const Stopwatch& opening) {
+    if (DebugLevel() == 0) return;
+    SetElapsedMs(static_cast<int>(opening.ElapsedMs()));
+    SetLastReplyText("SUCCESS");
+    LogTransaction();
 }
 
 int ReceivePacket(CTransport& link, const LinkConstants& k, std::string& payload, unsigned timeoutMs) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/deadline.h"
 #include "link/bcp_frame.h"
 #include "link/busy_poll.h"
 #include "link/transport.h"
@@ -15,6 +16,8 @@ struct LinkConstants {
     bcp::LengthRule lengthRule;  // how the received length must agree with N
     const char* lengthText;      // recorded with 20486: fewer than 6 bytes
     const char* frameText;       // recorded with 20487: bad start byte or length
+    bool fixedSendBuffer;        // SendPacket refuses what kSendBufferSize cannot hold
+    bool recordsSentPayload;     // SendPacket keeps the payload as the log's command text
 };
 
 extern const LinkConstants kBluetoothLink;
@@ -28,6 +31,18 @@ constexpr std::size_t kSendBufferSize = 32000;
 // The length a caller means: 0 is the text length up to the terminating zero.
 // False for a negative length.
 bool ResolveLength(const char* data, int length, std::size_t& size);
+
+// The check at the top of each link's Send: false, with 20485 recorded on the link,
+// for a negative length or a length without data.
+bool SendArgumentsValid(CTransport& link, const char* data, int length);
+
+// SendPacket of every link: the payload (length 0: its text length) in its frame,
+// then the link's Send. Fails with 20485 for a negative length and, on a link with a
+// fixed send buffer, for a payload that does not fit it with its frame.
+int SendFramedPacket(CTransport& link, const LinkConstants& k, const char* payload, int length);
+
+// The debug log's line after a link opened: its time since `opening` and "SUCCESS".
+void LogOpenSucceeded(const Stopwatch& opening);
 
 // Receive, then the frame check, then the payload alone (RecvPacket).
 int ReceivePacket(CTransport& link, const LinkConstants& k, std::string& payload, unsigned timeoutMs);

@@ -7,6 +7,7 @@
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "base/module_state.h"
+#include "base/text_util.h"
 #include "link/busy_poll.h"
 #include "link/link_codes.h"
 #include "link/port_text.h"
@@ -103,7 +104,7 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
     SetLastCommandText("USBQ.OpenPort");
     SetTimeoutMs(3000);
     ClearLastReplyText();
-    const DWORD started = GetTickCount();
+    const Stopwatch opening;
 
     HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -140,11 +141,7 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
         link.open_ = 1;
     }
     link.packetMode_ = 1;
-    if (DebugLevel() != 0) {
-        SetElapsedMs(static_cast<int>(GetTickCount() - started));
-        SetLastReplyText("SUCCESS");
-        LogTransaction();
-    }
+    LogOpenSucceeded(opening);
     // Bytes the instrument sent before this open belong to no command of ours. The
     // log shows them as a text, up to their first zero byte.
     std::string pending;
@@ -169,7 +166,7 @@ int USBQ::OpenPort(const char* spec) {
         if (parsed.model.empty()) return 1;
         std::string reply;
         if (Transact("Version", reply, 3000, 0)) {
-            const std::string model = portspec::Upper(NthWord(reply, 4));
+            const std::string model = ToUpper(NthWord(reply, 4));
             if (model == parsed.model) return 1;
             char text[256];
             std::snprintf(text, sizeof text, errtext::kWrongModel, model.c_str());
@@ -196,10 +193,7 @@ int USBQ::Send(const char* data, int length) {
         SetError(err::kSendNotConnected, errtext::kSendNotConnected);
         return 0;
     }
-    if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
+    if (!SendArgumentsValid(*this, data, length)) return 0;
     DWORD written = 0;
     if (!WriteFile(write_, data, static_cast<DWORD>(length), &written, nullptr)) {
         const DWORD code = GetLastError();
@@ -216,20 +210,7 @@ int USBQ::Send(const char* data, int length) {
     return 1;
 }
 
-int USBQ::SendPacket(const char* payload, int length) {
-    std::size_t size = 0;
-    if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
-    SetLastCommandText(std::string(payload != nullptr ? payload : "", size));
-    if (size > kSendBufferSize - bcp::kOverhead) {
-        SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
-        return 0;
-    }
-    const std::string packet = bcp::BuildPacket(payload, size);
-    return Send(packet.data(), static_cast<int>(packet.size()));
-}
+int USBQ::SendPacket(const char* payload, int length) { return SendFramedPacket(*this, kUsbqLink, payload, length); }
 
 // One overlapped read. Whatever ends the wait early (a time-out, a failed wait, the
 // close's signal), the read is cancelled and its end awaited before the buffer and

@@ -62,7 +62,7 @@ int USBW::OpenPort(const char* spec) {
     SetLastCommandText("USBW.OpenPort");
     SetTimeoutMs(5000);
     ClearLastReplyText();
-    const DWORD started = GetTickCount();
+    const Stopwatch opening;
 
     const UsbwCalls& api = UsbwApi();
     std::vector<std::wstring> paths;
@@ -96,11 +96,7 @@ int USBW::OpenPort(const char* spec) {
         return 0;
     }
     packetMode_ = 1;
-    if (DebugLevel() != 0) {
-        SetElapsedMs(static_cast<int>(GetTickCount() - started));
-        SetLastReplyText("SUCCESS");
-        LogTransaction();
-    }
+    LogOpenSucceeded(opening);
     return 1;
 }
 
@@ -121,10 +117,7 @@ int USBW::Send(const char* data, int length) {
         SetError(err::kSendNotConnected, errtext::kUsbwSendNotConnected);
         return 0;
     }
-    if (length < 0 || (length > 0 && data == nullptr)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
+    if (!SendArgumentsValid(*this, data, length)) return 0;
     // Whatever the instrument left unread would be taken for the reply to this write.
     std::string stale;
     if (Receive(stale, 0)) LogLine(stale.c_str());
@@ -140,15 +133,7 @@ int USBW::Send(const char* data, int length) {
     return 0;
 }
 
-int USBW::SendPacket(const char* payload, int length) {
-    std::size_t size = 0;
-    if (!ResolveLength(payload, length, size)) {
-        SetError(err::kPacketLength, errtext::kSendLength);
-        return 0;
-    }
-    const std::string packet = bcp::BuildPacket(payload, size);
-    return Send(packet.data(), static_cast<int>(packet.size()));
-}
+int USBW::SendPacket(const char* payload, int length) { return SendFramedPacket(*this, kUsbwLink, payload, length); }
 
 // One WinUSB read. A read that does not finish in time is aborted, and its end is
 // awaited before the buffer and the overlapped record go out of use.

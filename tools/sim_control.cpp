@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/deadline.h"
+
 SimControl::SimControl() {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -50,26 +52,30 @@ bool SimControl::Request(const std::string& line, std::string& answer, int timeo
         if (n <= 0) return Fail("send");
         sent += static_cast<std::size_t>(n);
     }
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    return ReadLine(answer, timeoutMs);
+}
+
+bool SimControl::ReadLine(std::string& line, int timeoutMs) {
+    if (socket_ == INVALID_SOCKET) return error_ = "not connected", false;
+    const Deadline limit(static_cast<ULONGLONG>(timeoutMs > 0 ? timeoutMs : 0));
     for (;;) {
         std::size_t eol = input_.find('\n');
         if (eol != std::string::npos) {
-            answer = input_.substr(0, eol);
-            if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+            line = input_.substr(0, eol);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             input_.erase(0, eol + 1);
             return true;
         }
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline) break;
-        long left = static_cast<long>(deadline - now);
+        const DWORD left = limit.RemainingMs();
+        if (left == 0) break;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(socket_, &readable);
-        timeval limit{left / 1000, (left % 1000) * 1000};
-        int ready = select(0, &readable, nullptr, nullptr, &limit);
+        timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+        int ready = select(0, &readable, nullptr, nullptr, &wait);
         if (ready < 0) return Fail("select");
         if (ready == 0) break;
-        char buffer[1024];
+        char buffer[4096];
         int n = recv(socket_, buffer, sizeof buffer, 0);
         if (n <= 0) {
             error_ = "the simulator closed the control channel";

@@ -1,6 +1,6 @@
-// The console's side of the simulator's control channel: one loopback TCP connection,
-// one request line, one answer line ("OK[ <value>]" or "ERR <reason>"). Plain Winsock,
-// so the console needs nothing of the test support code.
+// The client of the simulator's control channel: one loopback TCP connection, one
+// request line, one answer line ("OK[ <value>]" or "ERR <reason>"). Plain Winsock,
+// so the console needs nothing of the driver; the tests' SimClient builds on it.
 #pragma once
 
 #include <winsock2.h>
@@ -15,13 +15,16 @@ public:
     SimControl& operator=(const SimControl&) = delete;
 
     bool Connect(int port);
+    void Close();
+    bool Connected() const { return socket_ != INVALID_SOCKET; }
     // The answer line without its line end; false when the link failed or no whole
-    // line came within timeoutMs (Error() then says why).
+    // line came within timeoutMs (Error() then says why, and the channel is closed).
     bool Request(const std::string& line, std::string& answer, int timeoutMs);
+    // The next line the simulator sent, as Request reads its answer.
+    bool ReadLine(std::string& line, int timeoutMs);
     const std::string& Error() const { return error_; }
 
 private:
-    void Close();
     bool Fail(const char* what);
 
     SOCKET socket_ = INVALID_SOCKET;

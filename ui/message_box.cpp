@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "base/deadline.h"
 #include "base/message_pump.h"
 #include "base/module_state.h"
 
@@ -156,10 +157,9 @@ void CloseWaitMessageBox() {
     if (box) SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
     // Join the thread, not only the window: it stores the Cancel sent above as its
     // result after the window is gone, and that must not read as the user's Cancel.
-    const DWORD start = GetTickCount();
+    const Deadline limit(kCloseLimitMs);
     bool ended = false;
-    for (DWORD waited = 0; !ended && waited < kCloseLimitMs; waited = GetTickCount() - start)
-        ended = WaitThreadPumping(g_waitBox.thread, kCloseLimitMs - waited);
+    while (!ended && !limit.Passed()) ended = WaitThreadPumping(g_waitBox.thread, limit.RemainingMs());
     CloseHandle(g_waitBox.thread);
     g_waitBox.thread = nullptr;
     g_waitBox.result = 1;

@@ -59,12 +59,6 @@ TEST(ReplyIdentity, FamilyModelCodes) {
     EXPECT_EQ(FamilyModelCode("Zu47VE+ZUZ"), 0);
 }
 
-TEST(ReplyIdentity, ModelComparisonIgnoresCaseOnly) {
-    EXPECT_TRUE(EqualsIgnoringCase("zu47ve+zuz", "Zu47VE+ZUZ"));
-    EXPECT_FALSE(EqualsIgnoringCase("DM47UV", "Zu47VE+ZUZ"));
-    EXPECT_FALSE(EqualsIgnoringCase("Zu47VE+ZUZ ", "Zu47VE+ZUZ"));
-}
-
 TEST(ReplyIdentity, ApertureSuffixAndTransforms) {
     EXPECT_EQ(CapitalizeWord("MEDIUM"), "Medium");
     EXPECT_EQ(CapitalizeWord("small"), "Small");

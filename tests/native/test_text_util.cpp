@@ -1,4 +1,4 @@
-// The portable text helpers: tokens, "\u" escapes, language-file escapes, safe bytes.
+// The portable text helpers: case, tokens, "\u" escapes, language-file escapes, safe bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,29 @@
 namespace {
 
 using Tokens = std::vector<std::string>;
+
+TEST(TextUtil, ComparisonsIgnoreCaseOnly) {
+    struct Case {
+        const char* text;
+        const char* other;
+        bool equal;
+        bool startsWith;  // text starts with other
+    } cases[] = {
+        {"zu47ve+zuz", "Zu47VE+ZUZ", true, true},
+        {"DM47UV", "Zu47VE+ZUZ", false, false},
+        {"Zu47VE+ZUZ ", "Zu47VE+ZUZ", false, true},
+        {"ACCESS 1234", "access", false, true},
+        {"acc", "access", false, false},
+        {"", "", true, true},
+        {"\xC4", "\xE4", false, false},  // only A-Z and a-z change case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EqualsIgnoringCase(c.text, c.other), c.equal) << c.text << " / " << c.other;
+        EXPECT_EQ(StartsWithIgnoringCase(c.text, c.other), c.startsWith) << c.text << " / " << c.other;
+    }
+    EXPECT_EQ(ToLower("Dize_4711 AB"), "dize_4711 ab");
+    EXPECT_EQ(ToUpper("dm47uv_x"), "DM47UV_X");
+}
 
 TEST(TextUtil, SplitStringDropsEmptyTokens) {
     struct Case {

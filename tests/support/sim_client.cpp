@@ -1,10 +1,7 @@
 #include "sim_client.h"
 
 #include <windows.h>
-#include <ws2tcpip.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "sim/core/control_protocol.h"
@@ -29,23 +26,7 @@ std::string WindowsPath(const std::string& path) {
     return windows;
 }
 
-std::string WsaText(const char* what) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s failed: %d", what, WSAGetLastError());
-    return text;
-}
-
 }  // namespace
-
-SimClient::SimClient() {
-    WSADATA data;
-    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-}
-
-SimClient::~SimClient() {
-    Close();
-    if (started_) WSACleanup();
-}
 
 int SimClient::PortFromEnvironment(std::string& error) {
     std::string port = Environment("SPECTRO_SIM_CONTROL");
@@ -86,65 +67,18 @@ bool SimClient::Connect() {
 }
 
 bool SimClient::Connect(int port) {
-    Close();
-    if (!started_) return error_ = "WSAStartup failed", false;
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket_ == INVALID_SOCKET) return error_ = WsaText("socket"), false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<u_short>(port));
-    if (connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        error_ = WsaText("connect");
-        Close();
-        return false;
-    }
-    return true;
+    if (channel_.Connect(port)) return true;
+    error_ = channel_.Error();
+    return false;
 }
 
-void SimClient::Close() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-    input_.clear();
-}
-
-bool SimClient::ReadLine(std::string& line, int timeoutMs) {
-    for (;;) {
-        std::size_t eol = input_.find('\n');
-        if (eol != std::string::npos) {
-            line = input_.substr(0, eol);
-            input_.erase(0, eol + 1);
-            return true;
-        }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(socket_, &readable);
-        timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-        int ready = select(0, &readable, nullptr, nullptr, &limit);
-        if (ready <= 0) return error_ = ready == 0 ? "no answer from the simulator" : WsaText("select"), false;
-        char buffer[4096];
-        int n = recv(socket_, buffer, sizeof buffer, 0);
-        if (n <= 0) return error_ = "the simulator closed the control channel", false;
-        input_.append(buffer, static_cast<std::size_t>(n));
-    }
-}
+void SimClient::Close() { channel_.Close(); }
 
 std::string SimClient::Request(const std::string& line, int timeoutMs) {
     if (!Connected() && !Connect()) return std::string();
-    std::string text = line + "\n";
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        int n = send(socket_, text.data() + sent, static_cast<int>(text.size() - sent), 0);
-        if (n <= 0) {
-            error_ = WsaText("send");
-            Close();
-            return std::string();
-        }
-        sent += static_cast<std::size_t>(n);
-    }
     std::string answer;
-    if (!ReadLine(answer, timeoutMs)) {
-        Close();
+    if (!channel_.Request(line, answer, timeoutMs)) {
+        error_ = channel_.Error();
         return std::string();
     }
     if (answer.rfind("ERR", 0) == 0) error_ = answer;
@@ -169,8 +103,8 @@ std::vector<LogEntry> SimClient::Log() {
     for (long long i = 0; i < count; ++i) {
         std::string line;
         LogEntry entry;
-        if (!ReadLine(line, 10000)) {
-            Close();
+        if (!channel_.ReadLine(line, 10000)) {
+            error_ = channel_.Error();
             break;
         }
         if (ParseLogLine(line, entry)) entries.push_back(entry);

@@ -1,9 +1,7 @@
 // The Windows side of the simulator's control channel, for tests that run under wine
-// against the native simulator: one loopback TCP connection, one request line, one
-// answer line (see sim/core/control_protocol.h for the lines).
+// against the native simulator: the requests of sim/core/control_protocol.h over the
+// console's channel client (tools/sim_control.h).
 #pragma once
-
-#include <winsock2.h>
 
 #include <optional>
 #include <string>
@@ -12,13 +10,13 @@
 #include "sim/core/busy_plan.h"
 #include "sim/core/command_log.h"
 #include "sim/core/fault_plan.h"
+#include "tools/sim_control.h"
 
 namespace sim {
 
 class SimClient {
 public:
-    SimClient();
-    ~SimClient();
+    SimClient() = default;
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
 
@@ -27,7 +25,7 @@ public:
     bool Connect();
     bool Connect(int port);
     void Close();
-    bool Connected() const { return socket_ != INVALID_SOCKET; }
+    bool Connected() const { return channel_.Connected(); }
     const std::string& LastError() const { return error_; }
 
     // One request; the answer line ("OK ..." or "ERR ..."), empty when the link failed.
@@ -58,11 +56,7 @@ public:
     static std::string StateValue(const std::string& key);
 
 private:
-    bool ReadLine(std::string& line, int timeoutMs);
-
-    SOCKET socket_ = INVALID_SOCKET;
-    bool started_ = false;
-    std::string input_;
+    SimControl channel_;
     std::string error_;
 };
 

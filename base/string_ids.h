@@ -1,0 +1,35 @@
+// The ids of the texts the driver shows, as the language file and the DLL's string
+// table (base/string_table.cpp, res/strings.rc) number them. One name per id.
+#pragma once
+
+namespace textid {
+
+constexpr int kSearchWhileConnected = 11;
+constexpr int kPlaceWhiteStandard = 12;
+constexpr int kNoBluetoothInstruments = 13;
+constexpr int kJobsNeedUsb = 14;
+constexpr int kPlaceBlackTrap = 15;
+constexpr int kMeasureWhiteStandard = 19;
+constexpr int kMeasureBlackTrap = 20;
+constexpr int kCalTriggerReleased = 22;
+constexpr int kCalWrongBlackTrap = 23;
+constexpr int kCalWhiteDirty = 24;
+constexpr int kCalErrorCode = 25;  // "%02X" takes the status
+constexpr int kSendingProfile = 26;
+constexpr int kPleaseWait = 27;
+constexpr int kNeedsCalibration = 28;
+constexpr int kNotResponding = 29;
+constexpr int kHoldUvTile = 30;
+constexpr int kPlaceUvTile = 31;
+constexpr int kMeasureUvTile = 32;
+constexpr int kKeepShoeClosed = 33;
+constexpr int kCompilingJob = 73;
+constexpr int kSendingJob = 74;
+constexpr int kSendingStandards = 75;
+constexpr int kFollowInstrumentDisplay = 76;
+constexpr int kClearingJobs = 83;
+constexpr int kClearingStandards = 84;
+constexpr int kClearingSamples = 85;
+constexpr int kWrongModel = 86;
+
+}  // namespace textid
