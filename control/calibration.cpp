@@ -17,6 +17,7 @@
 
 #include "control/code_text.h"
 #include "control/instrument.h"
+#include "control/instrument_status.h"
 #include "control/model_profile.h"
 #include "base/message_pump.h"
 #include "base/error_codes.h"
@@ -52,10 +53,6 @@ const CalStep kSteps[] = {
 };
 
 int ModelCode() { return g_modelProfile.modelCode; }
-bool IsUvModel() { return ModelCode() == 134 || ModelCode() == 497; }
-bool HasScreens() { return ModelCode() >= 185; }
-// Models without a trigger choice measure only when the driver asks.
-bool NeedsSoftwareReadingMode() { return ModelCode() < 155; }
 
 void RecordStatus(int status, const char* format) {
     char text[128];
@@ -90,26 +87,26 @@ private:
 int CInstrument::RunCalStep(int stepIndex) {
     const CalStep& step = kSteps[stepIndex];
     std::optional<SoftwareReadingMode> readingMode;
-    if (NeedsSoftwareReadingMode()) {
+    if (!ModelHasTriggerChoice(ModelCode())) {
         readingMode.emplace(*this);
         if (!readingMode->Switched() && !step.keepsGoingWithoutSoftwareMode) return 0;
     }
     WaitLampInterval();
-    if (HasScreens()) SetScreen("MAIN");
+    if (ModelHasScreens(ModelCode())) SetScreen("MAIN");
 
     stepPollCommand = step.pollCommand;
     std::string reply;
     int status = RunCommand(step.command, reply, kCalTimeoutMs);
-    if (step.flashOnEveryModel || IsUvModel()) lastFlashTime = GetTickCount();
+    if (step.flashOnEveryModel || ModelHasUv(ModelCode())) lastFlashTime = GetTickCount();
 
     int result = 0;
     if (status == 0) {
         stepPending = 0;
         result = 1;
-    } else if (status == 5 || status == 7) {
+    } else if (status::IsAccepted(status)) {
         stepPending = 1;
         result = 1;
-    } else if (step.whiteStandard && (status == 140 || status == 141)) {
+    } else if (step.whiteStandard && status::IsWhiteStandardFault(status)) {
         LogError(status, errtext::kCalWhiteDirty);
     } else {
         stepPending = 0;
@@ -130,7 +127,7 @@ int CInstrument::UVCal() {
     SoftwareReadingMode readingMode(*this);
     if (!readingMode.Switched()) return 0;
     WaitLampInterval();
-    if (HasScreens()) SetScreen("MAIN");
+    if (ModelHasScreens(ModelCode())) SetScreen("MAIN");
 
     std::string reply;
     int status = RunCommand("CalUV Run", reply, kCalTimeoutMs);
@@ -142,7 +139,7 @@ int CInstrument::UVCal() {
             result = 1;
             break;
         }
-        if (status != 5 && status != 7 && status != 158 && status != 159) {
+        if (!status::IsAccepted(status) && !status::IsUvCalibrationRunning(status)) {
             RecordStatus(status, errtext::kUvCalCode);
             break;
         }
@@ -159,15 +156,15 @@ int CInstrument::GetCalStatus() {
     int status = RunCommand("CalStatus Get", reply, kCalTimeoutMs);
     switch (status) {
     case 0: return ReplyPayload(reply).find("OK") != std::string::npos ? 0 : 1;
-    case 132: return 4;
-    case 133: return 2;
-    case 142: return 1;
+    case status::kCalibrationNeededA: return 4;
+    case status::kCalibrationNeededB: return 2;
+    case status::kCalibrationNeeded: return 1;
     default: return -1;
     }
 }
 
 const char* CInstrument::GetCalMode() {
-    if (ModelCode() < 155) return "Software";
+    if (!ModelHasTriggerChoice(ModelCode())) return "Software";
     std::string reply;
     if (RunCommand("Param Get MeasTriggerMode", reply, kCalTimeoutMs) != 0) return "Unknown";
     return std::atoi(ReplyPayload(reply).c_str()) == 0 ? "Software" : "Device";
@@ -175,8 +172,8 @@ const char* CInstrument::GetCalMode() {
 
 const char* CInstrument::GetCalSteps() {
     const std::string mode = GetCalMode();
-    if (HasScreens() && mode == "Device") return "DeviceDisplay";
-    if (IsUvModel()) {
+    if (ModelHasScreens(ModelCode()) && mode == "Device") return "DeviceDisplay";
+    if (ModelHasUv(ModelCode())) {
         std::string reply;
         if (RunCommand("CalStatus Get", reply, kCalTimeoutMs) == 0 && reply.find("UV") != std::string::npos) {
             if (reply.find("WHITE") == std::string::npos && reply.find("BLACK") == std::string::npos)
@@ -189,7 +186,7 @@ const char* CInstrument::GetCalSteps() {
 
 int CInstrument::AbortCalibration() {
     stepPending = 0;
-    if (HasScreens()) SetScreen("MEASURE");
+    if (ModelHasScreens(ModelCode())) SetScreen("MEASURE");
     // After the screen's commands, whose statuses would otherwise leave code 0 as the
     // reason of the abort.
     LogError(err::kUserAborted, errtext::kUserAborted);
@@ -218,7 +215,7 @@ int CInstrument::GetCalProgress() { return stepPending ? 1 : LastErrorCode(); }
 // Only a screen remembered at the start is shown again: in Device mode there is
 // none, and an empty "GUI Set" would be refused and leave its status as the last error.
 void CInstrument::RestoreScreen(const std::string& screen) {
-    if (HasScreens() && !screen.empty()) SetScreen(screen.c_str());
+    if (ModelHasScreens(ModelCode()) && !screen.empty()) SetScreen(screen.c_str());
 }
 
 int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
@@ -235,8 +232,8 @@ int CInstrument::GuidedStepFailed(const std::string& restoreScreen) {
         text = LoadLangString(textid::kCalWrongBlackTrap);
         LogError(err::kCalWrongBlackTrap, errtext::kCalWrongBlackTrap);
         break;
-    case 140:
-    case 141:
+    case status::kWrongWhiteStandard:
+    case status::kDirtyWhiteStandard:
         text = LoadLangString(textid::kCalWhiteDirty);
         LogError(code, errtext::kCalWhiteDirty);
         break;
@@ -260,7 +257,7 @@ int CInstrument::Calibrate() {
     const bool device = !EqualsIgnoringCase(GetCalMode(), "Software");
 
     std::string restoreScreen;
-    if (HasScreens() && !device) {
+    if (ModelHasScreens(ModelCode()) && !device) {
         std::string reply;
         if (RunCommand("GUI Get", reply, kCalTimeoutMs) != 0) return 0;
         restoreScreen = ReplyPayload(reply);

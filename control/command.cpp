@@ -14,15 +14,16 @@
 #include "control/command_reply.h"
 #include "control/growing_returned_text.h"
 #include "control/instrument.h"
+#include "control/instrument_status.h"
 #include "control/model_profile.h"
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "base/module_state.h"
+#include "base/text_util.h"
 
 namespace {
 
 constexpr unsigned kCommandTimeoutMs = 3000;
-constexpr int kFirstModelWithScreens = 185;
 
 std::string StatusText(int status) {
     char text[64];
@@ -54,7 +55,7 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
             if (IsStatusPollCommand(command)) {
                 // The poll runs four times a second: it leaves the pair alone and is
                 // traced only with Debug on and only when it has news.
-                if (DebugLevel() != 0 && status != 7 && status != 142) {
+                if (DebugLevel() != 0 && status != status::kNothingYet && status != status::kCalibrationNeeded) {
                     LogTransaction();
                     char pair[32];
                     snprintf(pair, sizeof pair, errtext::kStatusPair, static_cast<unsigned>(status));
@@ -63,7 +64,7 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
                 return status;
             }
             SetLastErrorCode(status);
-            if (status != 0 && status != 5 && status != 7)
+            if (status != status::kOk && !status::IsAccepted(status))
                 LogError(status, StatusText(status).c_str());
             else if (DebugLevel() != 0)
                 LogTransaction();
@@ -92,22 +93,19 @@ const char* CInstrument::SendCommand(const char* command, int timeoutMs) {
 }
 
 int CInstrument::SetScreen(const char* name) {
-    if (g_modelProfile.modelCode < kFirstModelWithScreens) return 1;
+    if (!ModelHasScreens(g_modelProfile.modelCode)) return 1;
     std::string reply;
     if (RunCommand("GUI Get", reply, kCommandTimeoutMs) != 0) return 0;
     char shown[100] = {};
     int number = 0;
     sscanf(reply.c_str(), "%*s %*s %99s %d", shown, &number);
     std::string wanted = name ? name : "";
-    std::string upper = wanted;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == shown && number == 0) return 1;
+    if (ToUpper(wanted) == shown && number == 0) return 1;
     return RunCommand(("GUI Set " + wanted).c_str(), reply, kCommandTimeoutMs) == 0 ? 1 : 0;
 }
 
 int CInstrument::SetNormalMode() {
-    if (g_modelProfile.modelCode < kFirstModelWithScreens) return 1;
+    if (!ModelHasScreens(g_modelProfile.modelCode)) return 1;
     std::string reply;
     if (RunCommand("Param Get AllowSampleStore", reply, kCommandTimeoutMs) != 0) return 0;
     if (atoi(ReplyPayload(reply).c_str()) != 0 &&

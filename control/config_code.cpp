@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control/model_profile.h"
+
 namespace {
 
 struct ItemRule {
@@ -28,16 +30,6 @@ const ItemRule* RuleFor(char letter) {
     return nullptr;
 }
 
-// The letters of a model's form, in their order; null for a model without one.
-const char* FormLetters(int modelCode) {
-    switch (modelCode) {
-    case 128: case 131: case 158: case 161: return "MBTN";
-    case 134: return "MBTNU";
-    case 185: case 188: case 191: case 197: case 497: return "MASBTPCIHUN";
-    default: return nullptr;
-    }
-}
-
 // An optional sign and the digits that follow; 0 without digits. Saturates instead of
 // overflowing, so a huge value still lands outside every range.
 int LeadingNumber(const std::string& text, std::size_t pos) {
@@ -59,8 +51,7 @@ int LeadingNumber(const std::string& text, std::size_t pos) {
 }  // namespace
 
 ConfigCode FormatConfigCode(int modelCode, const ConfigItems& items) {
-    const char* letters = FormLetters(modelCode);
-    if (!letters) return ConfigCode();
+    const char* letters = ModelConfigLetters(modelCode);
     ConfigCode code;
     for (const char* p = letters; *p; ++p) {
         if (!code.empty()) code += '.';

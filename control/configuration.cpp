@@ -49,7 +49,7 @@ int SyncParam(CInstrument& instrument, const char* name, int value) {
 // Sends one item of a code; 0 when it was sent, skipped or needs nothing.
 int ApplyItem(CInstrument& instrument, const std::string& item) {
     const int model = g_modelProfile.modelCode;
-    const bool large = model >= 185;
+    const bool large = ModelHasExtendedParameters(model);
     const int value = ConfigItemValue(item);
     if (!instrument.IsConnected()) return 0;
     switch (item[0]) {
@@ -64,7 +64,7 @@ int ApplyItem(CInstrument& instrument, const std::string& item) {
     case 'N':
         return instrument.RunSettingCommand(value == 1 ? "Vadaveda set enabled" : "Vadaveda set disabled");
     case 'U': {
-        if (model != 134 && model != 497) return 0;
+        if (!ModelHasUv(model)) return 0;
         if (value == 0) return instrument.RunSettingCommand("Param Set MeasLampMode 0");
         int status = instrument.RunSettingCommand("Param Set MeasLampMode 1");
         if (status != 0) return status;

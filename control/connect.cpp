@@ -81,8 +81,8 @@ int CInstrument::Connect() {
     Disconnect();
     if (!OpenLink() || !IdentifyInstrument()) return ConnectFailed();
     const int model = g_modelProfile.modelCode;
-    if (model == 1373) return 1;
-    if (model != 185 && !PrepareInstrument()) return ConnectFailed();
+    if (!ModelRunsStatusThread(model)) return 1;
+    if (!ModelHasShortIdentification(model) && !PrepareInstrument()) return ConnectFailed();
     if (!StartStatusThread()) {
         Disconnect();
         LogError(err::kStatusThread, errtext::kStatusThread);
@@ -112,7 +112,7 @@ int CInstrument::PrepareInstrument() {
 
 int CInstrument::ConnectFailed() {
     Disconnect();
-    if (g_messageBoxes && g_modelProfile.modelCode != 0) {
+    if (g_messageBoxes && ModelCodeSet(g_modelProfile.modelCode)) {
         std::wstring text;
         if (LastErrorCode() == err::kWrongModel) {
             const std::string reason = LastErrorText();
@@ -140,7 +140,7 @@ int CInstrument::IdentifyInstrument() {
     firmwareVersionText = fields.versionText;
     reportedModel = fields.model;
 
-    if (g_modelProfile.modelCode == 1373) {
+    if (ModelAdoptsReportedName(g_modelProfile.modelCode)) {
         g_modelProfile.modelString = reportedModel;
         return 1;
     }
@@ -152,7 +152,8 @@ int CInstrument::IdentifyInstrument() {
                 RecordWrongModel(reportedModel);
                 return 0;
             }
-            if (code == 497) g_modelProfile.defaultConfigCode = "M0.B2.T1.N0.S0.U0";
+            const ModelRow* row = FindModelRow(code);
+            if (row && ModelTakesOwnDefaultConfigCode(code)) g_modelProfile.defaultConfigCode = row->defaultConfigCode;
             g_modelProfile.modelCode = code;
             g_modelProfile.modelString = reportedModel;
         }
@@ -162,9 +163,9 @@ int CInstrument::IdentifyInstrument() {
     }
 
     const int model = g_modelProfile.modelCode;
-    if (model == 185) return 1;
+    if (ModelHasShortIdentification(model)) return 1;
 
-    if (model == 158 || model == 161) {
+    if (ModelHasFixedAperture(model)) {
         aperture = reportedModel.size() > 4 && reportedModel[4] == 'S' ? "Small" : "Medium";
     } else {
         if (RunCommand("System Query Aperture", reply, kIdentifyTimeoutMs) != 0) return 0;

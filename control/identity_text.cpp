@@ -38,16 +38,6 @@ void ParseVersionReply(const std::string& reply, VersionFields& fields) {
     if (read >= 2) fields.build = build;
 }
 
-int FamilyModelCode(const std::string& reportedModel) {
-    static const struct {
-        const char* prefix;
-        int code;
-    } kFamily[] = {{"DM47UV", 497}, {"DM47", 197}, {"DM45", 191}, {"DM44", 188}, {"DM43RZ", 185}};
-    for (const auto& entry : kFamily)
-        if (StartsWithIgnoringCase(reportedModel, entry.prefix)) return entry.code;
-    return 0;
-}
-
 std::string CapitalizeWord(const std::string& word) {
     if (word.empty()) return word;
     return ToUpper(word.substr(0, 1)) + ToLower(word.substr(1));

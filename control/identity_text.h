@@ -17,11 +17,6 @@ struct VersionFields {
 };
 void ParseVersionReply(const std::string& reply, VersionFields& fields);
 
-// The model code that the start of a reported model names, for the family check of
-// the older interface: "DM47UV" 497, "DM47" 197, "DM45" 191, "DM44" 188, "DM43RZ" 185,
-// case ignored; 0 for none.
-int FamilyModelCode(const std::string& reportedModel);
-
 // First character upper case, the rest lower case.
 std::string CapitalizeWord(const std::string& word);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "control/instrument.h"
+#include "control/instrument_status.h"
 #include "control/model_profile.h"
 #include "control/reflectance_reply.h"
 #include "base/error_codes.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr unsigned kMeasTimeoutMs = 3000;
 constexpr DWORD kNeedsCalibrationPauseMs = 500;
 
-bool IsUvModel(int modelCode) { return modelCode == 134 || modelCode == 497; }
 
 int ProfileAngleCount() {
     int n = g_modelProfile.angleCount;
@@ -47,17 +47,17 @@ int CInstrument::Measure() {
         dataReady = 1;
         return 1;
     }
-    if (status == 132 || status == 133 || status == 142) {
+    if (status::NeedsCalibration(status)) {
         LogError(err::kNeedsCalibration, errtext::kNeedsCalibration);
         Sleep(kNeedsCalibrationPauseMs);
-    } else if (status == 148) {
+    } else if (status == status::kNotReady) {
         Sleep(kNeedsCalibrationPauseMs);
     }
     return 0;
 }
 
 void CInstrument::WaitLampInterval() {
-    if (!IsUvModel(g_modelProfile.modelCode)) return;
+    if (!ModelHasUv(g_modelProfile.modelCode)) return;
     const char* mode = GetOption("Measurement_mode");
     if (!mode || mode[0] != 'U' || mode[1] != 'V') return;
     // Unsigned difference: a wrap of the tick count does no harm.
@@ -88,7 +88,7 @@ int CInstrument::GetMeasData() {
             return 0;
         }
     }
-    if (IsUvModel(g_modelProfile.modelCode)) lastFlashTime = GetTickCount();
+    if (ModelHasUv(g_modelProfile.modelCode)) lastFlashTime = GetTickCount();
     calibrated = GetCalStatus() == 0 ? 1 : 0;
     return 1;
 }

@@ -71,22 +71,7 @@ int Choice(const char* value, std::initializer_list<const char*> values) {
 
 }  // namespace
 
-const char* CInstrument::GetAvailableSettings() {
-    switch (g_modelProfile.modelCode) {
-    case 128: case 131: case 158: case 161:
-        return "Connection_Method;Reading_Mode;Measurement_Area;Vadaveda;Transform";
-    case 134:
-        return "Connection_Method;Reading_Mode;Measurement_Area;Measurement_Mode;Vadaveda;Transform";
-    case 185:
-        return "Connection_Method;Reading_Mode;Measurement_Area";
-    case 188: case 191: case 197:
-        return "Connection_Method;Reading_Mode;Measurement_Area;Vadaveda;Transform;Sample_Storage";
-    case 497:
-        return "Connection_Method;Reading_Mode;Measurement_Area;Measurement_Mode;Vadaveda;Transform;Sample_Storage";
-    default:
-        return "";
-    }
-}
+const char* CInstrument::GetAvailableSettings() { return ModelAvailableSettings(g_modelProfile.modelCode); }
 
 const char* CInstrument::GetSettingOptions(const char* setting) {
     static ReturnedText<4096> buffer;
@@ -94,7 +79,7 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     switch (SettingIndexOf(*this, setting)) {
     case kSettingConnectionMethod: {
         std::string list = "USB";
-        if (model >= 158) {
+        if (ModelListsBluetoothDevices(model)) {
             const int count = bluetooth.ListBluetoothDevices(kInstrumentNamePrefix);
             // A name that would not fit whole is left out rather than cut.
             for (int i = 0; i < count; ++i) {
@@ -105,7 +90,7 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
         return buffer.Set(list);
     }
     case kSettingReadingMode:
-        return model >= 155 ? "Pressure;Button;Pressure_and_Button;Software" : "Button;Software";
+        return ModelHasTriggerChoice(model) ? "Pressure;Button;Pressure_and_Button;Software" : "Button;Software";
     case kSettingMeasurementArea:
         return buffer.Set(LockedCopy(aperture, "Unknown"));
     case kSettingVadaveda:
@@ -113,10 +98,10 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     case kSettingTransform:
         return buffer.Set(LockedCopy(transformList, "OFF"));
     case kSettingMeasurementMode:
-        if (model == 134 || model == 497) return "Tungsten;UV_D65;UV_ADJ1;UV_ADJ2";
+        if (ModelHasUv(model)) return "Tungsten;UV_D65;UV_ADJ1;UV_ADJ2";
         return InvalidOptionsRequest();
     case kSettingSampleStorage:
-        if (model >= 188) return "OFF;ON";
+        if (ModelHasSampleStorage(model)) return "OFF;ON";
         return InvalidOptionsRequest();
     default:
         return InvalidOptionsRequest();
@@ -133,9 +118,9 @@ const char* CInstrument::GetOption(const char* setting) {
 
     switch (index) {
     case kSettingConnectionMethod:
-        return model < 155 ? "USB" : buffer.Set(ReadConnectionSetting());
+        return ModelHasConnectionChoice(model) ? buffer.Set(ReadConnectionSetting()) : "USB";
     case kSettingReadingMode:
-        if (model < 155) return Contains(code, "T1") ? "Button" : "Software";
+        if (!ModelHasTriggerChoice(model)) return Contains(code, "T1") ? "Button" : "Software";
         if (Contains(code, "T1")) return "Button";
         if (Contains(code, "T2")) return "Pressure_and_Button";
         if (Contains(code, "T3")) return "Software";
@@ -154,13 +139,13 @@ const char* CInstrument::GetOption(const char* setting) {
         return "Unknown";
     }
     case kSettingMeasurementMode:
-        if (model != 134 && model != 197 && model != 497) return InvalidOptionRequest();
+        if (!ModelHasMeasurementMode(model)) return InvalidOptionRequest();
         if (Contains(code, "U1")) return "UV_D65";
         if (Contains(code, "U2")) return "UV_ADJ1";
         if (Contains(code, "U3")) return "UV_ADJ2";
         return "Tungsten";
     case kSettingSampleStorage:
-        if (model < 155) return InvalidOptionRequest();
+        if (!ModelReportsSampleStorage(model)) return InvalidOptionRequest();
         return Contains(code, "S1") ? "ON" : "OFF";
     default:
         return InvalidOptionRequest();
@@ -179,7 +164,7 @@ int CInstrument::SetOption(const char* setting, const char* value) {
     const int model = g_modelProfile.modelCode;
 
     if (index == kSettingConnectionMethod) {
-        if (model < 155 && !EqualsIgnoringCase(text, "USB")) return RefuseValue();
+        if (!ModelHasConnectionChoice(model) && !EqualsIgnoringCase(text, "USB")) return RefuseValue();
         SetConfiguration(MethodNamesPairedInstrument(text) ? "M1" : "M0");
         WriteConnectionSetting(text);
         return 1;
@@ -193,7 +178,7 @@ int CInstrument::SetOption(const char* setting, const char* value) {
     std::string item;
     switch (index) {
     case kSettingReadingMode: {
-        if (model >= 155) {
+        if (ModelHasTriggerChoice(model)) {
             const int mode = Choice(text.c_str(), {"Pressure", "Button", "Pressure_and_Button", "Software"});
             if (mode < 0) return RefuseValue();
             item = "T" + std::to_string(mode);
@@ -237,13 +222,13 @@ int CInstrument::ApplyDefaultSettings(const char*) {
     PortLockGuard guard;
     if (!guard.Held()) return 1;
     const int model = g_modelProfile.modelCode;
-    SetOption("Reading_Mode", model < 155 ? "Button" : "Pressure");
-    if (model == 134 || model == 197 || model == 497) SetOption("Measurement_Mode", "Tungsten");
+    SetOption("Reading_Mode", ModelHasTriggerChoice(model) ? "Pressure" : "Button");
+    if (ModelHasMeasurementMode(model)) SetOption("Measurement_Mode", "Tungsten");
     SetOption("Sample_Storage", "OFF");
     SetOption("Transform", "OFF");
     SetOption("Vadaveda", "OFF");
 
-    if (model >= 185) {
+    if (ModelHasExtendedParameters(model)) {
         int colorSpace = 0;
         if (ParamGet("ColorSpace", colorSpace) != 0) return 1;
         if (colorSpace == 0) {

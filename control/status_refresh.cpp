@@ -65,7 +65,7 @@ int CInstrument::UpdateInsrumentStatus(int full) {
     ConfigItems items;
     std::string payload;
 
-    if (full && model >= 185) {
+    if (full && ModelHasExtendedParameters(model)) {
         if (RunSettingCommand("ModelConfig Get AllowedColorSpaces", &payload) != 0) return 0;
         WriteAllowedColorSpaces(AllowedFlags(payload, ColorSpaceKeywords, kColorSpaceKeywordCount));
         if (RunSettingCommand("ModelConfig Get AllowedIllumObs", &payload) != 0) return 0;
@@ -80,7 +80,7 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         metamerismPair1 = IllumObsName(pair);
         if (ParamGet("Metamerism2", pair) != 0) return 0;
         metamerismPair2 = IllumObsName(pair);
-        if (model == 497 && RunSettingCommand("System Query Aperture", &payload) == 0)
+        if (ModelQueriesApertureOnRefresh(model) && RunSettingCommand("System Query Aperture", &payload) == 0)
             aperture = CapitalisedAperture(payload);
     }
 
@@ -110,7 +110,7 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         profilingState = Contains(reply, "EXPIRED") ? 'E' : 'N';
     }
 
-    if (model == 134 || model == 497) {
+    if (ModelHasUv(model)) {
         int lampMode = 0;
         if (ParamGet("MeasLampMode", lampMode) == 0) {
             int uvSetting = 0;
@@ -141,7 +141,7 @@ int CInstrument::Configure() {
     }
     if (!IsConnected()) return 1;
 
-    if (g_modelProfile.modelCode >= 185) {
+    if (ModelHasExtendedParameters(g_modelProfile.modelCode)) {
         if (RunSettingCommand("Param Set Metamerism1 " + std::to_string(IllumObsPosition(metamerismPair1))) != 0)
             return 0;
         if (RunSettingCommand("Param Set Metamerism2 " + std::to_string(IllumObsPosition(metamerismPair2))) != 0)

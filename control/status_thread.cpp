@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "control/instrument.h"
+#include "control/instrument_status.h"
 #include "base/module_instance.h"
 
 namespace {
@@ -28,10 +29,6 @@ constexpr DWORD kCyclePauseMs = 250;
 // meanwhile; the stop event ends the wait at once.
 constexpr DWORD kIdleCheckMs = 100;
 constexpr unsigned kPollTimeoutMs = 3000;
-
-bool KeepsStepPending(int status) { return status == 5 || status == 7 || status == 107 || status == 148; }
-
-bool MeansNotCalibrated(int status) { return (status >= 131 && status <= 133) || status == 142; }
 
 }  // namespace
 
@@ -115,7 +112,7 @@ void CInstrument::PollStatus() {
         // The step's poll command: written under the port lock, which this poll holds.
         std::string command = stepPollCommand;
         int status = RunCommand(command.c_str(), reply, kPollTimeoutMs);
-        if (!KeepsStepPending(status)) {
+        if (!status::KeepsStepPending(status)) {
             stepPending = 0;
             lastFlashTime = GetTickCount();
         }
@@ -125,7 +122,7 @@ void CInstrument::PollStatus() {
             dataReady = 0;
             ClearSpectralRows();
             if (GetMeasData()) dataReady = 1;
-        } else if (MeansNotCalibrated(status)) {
+        } else if (status::MeansNotCalibrated(status)) {
             calibrated = 0;
         }
     }

@@ -6,15 +6,6 @@
 #include "control/model_profile.h"
 #include "ui/message_box.h"
 
-int ConfigDialogTemplate(int modelCode) {
-    switch (modelCode) {
-    case 128: case 131: case 134: return 118;
-    case 158: case 161: return 111;
-    case 185: case 188: case 191: case 197: case 497: return 109;
-    default: return 0;
-    }
-}
-
 int ShowConfigDialogStr(const std::wstring& ownerText) {
     HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
     if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();

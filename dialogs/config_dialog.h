@@ -6,10 +6,6 @@
 
 #include <string>
 
-// The dialog template of a model code (128/131/134: 118, 158/161: 111, the large
-// models: 109); 0 for a model without one.
-int ConfigDialogTemplate(int modelCode);
-
 // The owner is the window the decimal text names when it is visible, else the
 // process's top window; then ShowConfigDialog.
 int ShowConfigDialogStr(const std::wstring& ownerText);

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// The status of a busy reply.
+constexpr unsigned kBusyStatus = 5;
+
 struct BusyReply {
     std::string word;     // the echo word, any length
     unsigned status = 0;  // hexadecimal after "0x"

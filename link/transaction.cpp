@@ -125,14 +125,14 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
     }
 
     BusyReply busy;
-    if (packetMode && ReadBusyReply(reply, busy) && busy.status == 5) {
+    if (packetMode && ReadBusyReply(reply, busy) && busy.status == kBusyStatus) {
         SetLastCommandText(commandText);
         int exchangeMs = MsBetween(start, CounterNow(), frequency.QuadPart);
         // The echo word is kept whole, whatever its length.
         const std::string poll = busy.word + " DONE?";
         PollSchedule schedule(k.poll, busy.waitMs, busy.totalMs);
-        unsigned status = 5;
-        while (status == 5) {
+        unsigned status = kBusyStatus;
+        while (status == kBusyStatus) {
             if (DebugLevel() != 0) {
                 SetLastReplyText(reply);
                 SetElapsedMs(exchangeMs);
@@ -147,7 +147,7 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
             if (!receive(schedule.TimeoutMs())) return 0;
             exchangeMs = MsBetween(start, CounterNow(), frequency.QuadPart);
             schedule.AfterPoll(exchangeMs);
-            if (!ReadPollStatus(reply, status)) status = 5;
+            if (!ReadPollStatus(reply, status)) status = kBusyStatus;
         }
     }
     SetElapsedMs(MsBetween(start, CounterNow(), frequency.QuadPart));

@@ -48,17 +48,6 @@ TEST(ReplyIdentity, OverlongWordsAreCutNotSpilled) {
     EXPECT_EQ(f.versionText, std::string(99, '9'));
 }
 
-TEST(ReplyIdentity, FamilyModelCodes) {
-    EXPECT_EQ(FamilyModelCode("DM47UV"), 497);
-    EXPECT_EQ(FamilyModelCode("dm47uv_x"), 497);
-    EXPECT_EQ(FamilyModelCode("DM47"), 197);
-    EXPECT_EQ(FamilyModelCode("DM45B"), 191);
-    EXPECT_EQ(FamilyModelCode("DM44"), 188);
-    EXPECT_EQ(FamilyModelCode("DM43RZ"), 185);
-    EXPECT_EQ(FamilyModelCode("DM43"), 0);
-    EXPECT_EQ(FamilyModelCode("Zu47VE+ZUZ"), 0);
-}
-
 TEST(ReplyIdentity, ApertureSuffixAndTransforms) {
     EXPECT_EQ(CapitalizeWord("MEDIUM"), "Medium");
     EXPECT_EQ(CapitalizeWord("small"), "Small");
