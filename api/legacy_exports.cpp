@@ -63,7 +63,7 @@ int Instrument_Measure(void) {
         ShowLegacyBox(textid::kNotResponding);
         return NotConnected(0);
     }
-    if (!g_instrument.calibrated) {
+    if (!g_instrument.calibration.calibrated) {
         ShowLegacyBox(kNeedsCalibrationText);
         if (!Calibrate()) return 0;
     }
@@ -88,7 +88,7 @@ void Instrument_GetConfigString(char* buffer) {
     if (!buffer) return;
     // The aperture through GetOption, which copies it under the port lock.
     const char aperture = GetOption("Measurement_Area")[0];
-    const char state = g_instrument.profilingState;
+    const char state = g_instrument.settings.profilingState;
     const char profiling = state == 'N' || state == 'E' ? 'N' : 'X';
     const char* mode = GetOption("Measurement_Mode");
     const char* uv = mode && strncmp(mode, "UV_", 3) == 0 ? mode + 3 : nullptr;

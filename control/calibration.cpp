@@ -94,26 +94,26 @@ int CInstrument::RunCalStep(int stepIndex) {
     WaitLampInterval();
     if (ModelHasScreens(ModelCode())) SetScreen("MAIN");
 
-    stepPollCommand = step.pollCommand;
+    calibration.stepPollCommand = step.pollCommand;
     std::string reply;
     int status = RunCommand(step.command, reply, kCalTimeoutMs);
-    if (step.flashOnEveryModel || ModelHasUv(ModelCode())) lastFlashTime = GetTickCount();
+    if (step.flashOnEveryModel || ModelHasUv(ModelCode())) calibration.lastFlashTime = GetTickCount();
 
     int result = 0;
     if (status == 0) {
-        stepPending = 0;
+        calibration.stepPending = 0;
         result = 1;
     } else if (status::IsAccepted(status)) {
-        stepPending = 1;
+        calibration.stepPending = 1;
         result = 1;
     } else if (step.whiteStandard && status::IsWhiteStandardFault(status)) {
         LogError(status, errtext::kCalWhiteDirty);
     } else {
-        stepPending = 0;
+        calibration.stepPending = 0;
         RecordStatus(status, step.failText);
     }
     if (readingMode) readingMode->Restore();
-    if (stepIndex == kVerifyUv) lastFlashTime = GetTickCount();
+    if (stepIndex == kVerifyUv) calibration.lastFlashTime = GetTickCount();
     return result;
 }
 
@@ -147,7 +147,7 @@ int CInstrument::UVCal() {
         status = RunCommand("CalUV Done?", reply, kCalTimeoutMs);
     }
     readingMode.Restore();
-    lastFlashTime = GetTickCount();
+    calibration.lastFlashTime = GetTickCount();
     return result;
 }
 
@@ -185,7 +185,7 @@ const char* CInstrument::GetCalSteps() {
 }
 
 int CInstrument::AbortCalibration() {
-    stepPending = 0;
+    calibration.stepPending = 0;
     if (ModelHasScreens(ModelCode())) SetScreen("MEASURE");
     // After the screen's commands, whose statuses would otherwise leave code 0 as the
     // reason of the abort.
@@ -210,7 +210,7 @@ int CInstrument::CalibrateStep(const char* step) {
     return 0;
 }
 
-int CInstrument::GetCalProgress() { return stepPending ? 1 : LastErrorCode(); }
+int CInstrument::GetCalProgress() { return calibration.stepPending ? 1 : LastErrorCode(); }
 
 // Only a screen remembered at the start is shown again: in Device mode there is
 // none, and an empty "GUI Set" would be refused and leave its status as the last error.

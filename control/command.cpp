@@ -47,7 +47,7 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
         if (DebugLevel() >= 2 && binaryLength > static_cast<int>(text.size()))
             LogLine(BinaryTraceLine(command, text, binaryLength).c_str());
 
-        CTransport* link = current.load();
+        CTransport* link = links.current.load();
         reply.clear();
         if (link->Transact(command, reply, timeoutMs, binaryLength)) {
             const int status = ParseStatusCode(reply);

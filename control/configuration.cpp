@@ -86,7 +86,7 @@ int CInstrument::SetConfiguration(const char* code) {
         return 1;
     }
     if (text == "STOP_POLL" || text == "START_POLL") {
-        polling = text == "START_POLL" ? 1 : 0;
+        links.polling = text == "START_POLL" ? 1 : 0;
         return 1;
     }
 

@@ -59,21 +59,21 @@ std::string CInstrument::UsbPortText() const {
 
 int CInstrument::OpenLink() {
     const std::string method = GetOption("Connection_Method");
-    stopFlag = 0;
+    links.stopFlag = 0;
     if (MethodUsesBluetoothLink(method)) {
-        current = &bluetooth;
-        if (bluetooth.OpenPort(method.c_str())) return 1;
-        LogError(bluetooth.GetErrorCode(), bluetooth.GetErrorText().c_str());
+        links.current = &links.bluetooth;
+        if (links.bluetooth.OpenPort(method.c_str())) return 1;
+        LogError(links.bluetooth.GetErrorCode(), links.bluetooth.GetErrorText().c_str());
         return 0;
     }
     // USB: the kernel-driver link first; its failure is not recorded, since the
     // WinUSB link is tried next and its reason is the one the host sees.
     const std::string port = UsbPortText();
-    current = &usbq;
-    if (usbq.OpenPort(port.c_str())) return 1;
-    current = &usbw;
-    if (usbw.OpenPort(port.c_str())) return 1;
-    LogError(usbw.GetErrorCode(), usbw.GetErrorText().c_str());
+    links.current = &links.usbq;
+    if (links.usbq.OpenPort(port.c_str())) return 1;
+    links.current = &links.usbw;
+    if (links.usbw.OpenPort(port.c_str())) return 1;
+    LogError(links.usbw.GetErrorCode(), links.usbw.GetErrorText().c_str());
     return 0;
 }
 
@@ -99,13 +99,13 @@ int CInstrument::PrepareInstrument() {
         RunCommand("meas get spin", reply, kIdentifyTimeoutMs) != 0)
         return 0;
     if (!g_appLocalMode && !g_deviceServiceMode && !SetConfiguration(nullptr)) return 0;
-    serialNumber = GetSerialNum();
+    identity.serialNumber = GetSerialNum();
     // The service record carries this instrument's serial number, so it is written
     // once that is known rather than at the end of identification, when it still
     // held the previous connection's. No command moves.
     WriteServiceRecord();
     if (RunCommand("Transform Get Names", reply, kIdentifyTimeoutMs) != 0) return 0;
-    transformList = BuildTransformList(ReplyPayload(reply));
+    settings.transformList = BuildTransformList(ReplyPayload(reply));
     UpdateInsrumentStatus(0);
     return 1;
 }
@@ -130,35 +130,35 @@ int CInstrument::IdentifyInstrument() {
     std::string reply;
     if (RunCommand("version", reply, kIdentifyTimeoutMs) != 0) return 0;
     VersionFields fields;
-    fields.model = reportedModel;
-    fields.version = firmwareVersion;
-    fields.build = firmwareBuild;
-    fields.versionText = firmwareVersionText;
+    fields.model = identity.reportedModel;
+    fields.version = identity.firmwareVersion;
+    fields.build = identity.firmwareBuild;
+    fields.versionText = identity.firmwareVersionText;
     ParseVersionReply(reply, fields);
-    firmwareVersion = fields.version;
-    firmwareBuild = fields.build;
-    firmwareVersionText = fields.versionText;
-    reportedModel = fields.model;
+    identity.firmwareVersion = fields.version;
+    identity.firmwareBuild = fields.build;
+    identity.firmwareVersionText = fields.versionText;
+    identity.reportedModel = fields.model;
 
     if (ModelAdoptsReportedName(g_modelProfile.modelCode)) {
-        g_modelProfile.modelString = reportedModel;
+        g_modelProfile.modelString = identity.reportedModel;
         return 1;
     }
 
     if (g_legacy) {
         if (EqualsIgnoringCase(g_modelProfile.modelString, kFamilyName)) {
-            const int code = FamilyModelCode(reportedModel);
+            const int code = FamilyModelCode(identity.reportedModel);
             if (code == 0) {
-                RecordWrongModel(reportedModel);
+                RecordWrongModel(identity.reportedModel);
                 return 0;
             }
             const ModelRow* row = FindModelRow(code);
             if (row && ModelTakesOwnDefaultConfigCode(code)) g_modelProfile.defaultConfigCode = row->defaultConfigCode;
             g_modelProfile.modelCode = code;
-            g_modelProfile.modelString = reportedModel;
+            g_modelProfile.modelString = identity.reportedModel;
         }
-    } else if (!EqualsIgnoringCase(reportedModel, g_modelProfile.modelString)) {
-        RecordWrongModel(reportedModel);
+    } else if (!EqualsIgnoringCase(identity.reportedModel, g_modelProfile.modelString)) {
+        RecordWrongModel(identity.reportedModel);
         return 0;
     }
 
@@ -166,45 +166,45 @@ int CInstrument::IdentifyInstrument() {
     if (ModelHasShortIdentification(model)) return 1;
 
     if (ModelHasFixedAperture(model)) {
-        aperture = reportedModel.size() > 4 && reportedModel[4] == 'S' ? "Small" : "Medium";
+        identity.aperture = identity.reportedModel.size() > 4 && identity.reportedModel[4] == 'S' ? "Small" : "Medium";
     } else {
         if (RunCommand("System Query Aperture", reply, kIdentifyTimeoutMs) != 0) return 0;
-        aperture = CapitalizeWord(ReplyPayload(reply));
+        identity.aperture = CapitalizeWord(ReplyPayload(reply));
     }
     if (RunCommand("Param Set UseExtendedRefls 0", reply, kIdentifyTimeoutMs) != 0) return 0;
 
-    profilingStatus = "NA";
-    profilingExpiration = "NA";
-    profilingCreation = "NA";
-    modelSuffix = ModelSuffix(reportedModel);
+    identity.profilingStatus = "NA";
+    identity.profilingExpiration = "NA";
+    identity.profilingCreation = "NA";
+    identity.modelSuffix = ModelSuffix(identity.reportedModel);
 
     if (Query("Vadaveda Get State").find("LOADED") != std::string::npos) {
         const std::time_t now = identificationClock ? identificationClock() : std::time(nullptr);
         std::time_t moment = 0;
         if (ReadProfilingDate(Query("VADAVEDA GET EXPIRATIONDATE"), moment)) {
-            profilingStatus = ProfilingStatusFor(moment, now);
-            profilingExpiration = FormatUtcTimestamp(moment);
+            identity.profilingStatus = ProfilingStatusFor(moment, now);
+            identity.profilingExpiration = FormatUtcTimestamp(moment);
         }
         if (ReadProfilingDate(Query("VADAVEDA GET WHENCREATED"), moment))
-            profilingCreation = FormatUtcTimestamp(moment);
+            identity.profilingCreation = FormatUtcTimestamp(moment);
     }
 
-    instrumentName = Query("Instrument Get Name");
-    if (instrumentName.empty()) instrumentName = "NA";
-    bluetoothPermission = "Unknown";
+    identity.instrumentName = Query("Instrument Get Name");
+    if (identity.instrumentName.empty()) identity.instrumentName = "NA";
+    identity.bluetoothPermission = "Unknown";
     const std::string allowed = Query("Bluetooth Get Allowed?");
-    if (!allowed.empty()) bluetoothPermission = allowed == "1" ? "Yes" : "No";
+    if (!allowed.empty()) identity.bluetoothPermission = allowed == "1" ? "Yes" : "No";
     return 1;
 }
 
 int CInstrument::Disconnect() {
     std::unique_lock<std::recursive_mutex> serial(disconnectLock_, std::defer_lock);
-    const bool onStatusThread = statusThread != nullptr && GetCurrentThreadId() == statusThreadId;
+    const bool onStatusThread = links.statusThread != nullptr && GetCurrentThreadId() == links.statusThreadId;
     if (onStatusThread) {
         // Another thread is disconnecting and may be waiting for this one: ask the
         // loop to end and leave the rest to that thread.
         if (!serial.try_lock()) {
-            stopFlag = 1;
+            links.stopFlag = 1;
             return 1;
         }
     } else if (g_processExiting) {
@@ -214,16 +214,16 @@ int CInstrument::Disconnect() {
         serial.lock();
     }
 
-    if (stepPending) AbortCalibration();
-    const bool hadThread = statusThread != nullptr;
-    if (hadThread) stopFlag = 1;
+    if (calibration.stepPending) AbortCalibration();
+    const bool hadThread = links.statusThread != nullptr;
+    if (hadThread) links.stopFlag = 1;
     LogElapsed(nullptr);
-    current.load()->ClosePort();
-    dataReady = 0;
-    stepPending = 0;
-    aperture = "Unknown";
-    selectedTransform = "Unknown";
-    profilingState = 0;
+    links.current.load()->ClosePort();
+    measurement.dataReady = 0;
+    calibration.stepPending = 0;
+    identity.aperture = "Unknown";
+    settings.selectedTransform = "Unknown";
+    settings.profilingState = 0;
     if (hadThread) {
         StopStatusThread();
         LogElapsed("Status Thread Finished");
@@ -232,6 +232,6 @@ int CInstrument::Disconnect() {
 }
 
 int CInstrument::IsConnected() {
-    CTransport* link = current.load();
+    CTransport* link = links.current.load();
     return link != nullptr && link->IsConnected() == 1 ? 1 : 0;
 }

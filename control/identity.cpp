@@ -84,12 +84,12 @@ const char* CInstrument::GetSerialNum() {
 const char* CInstrument::GetMeasAttributes() {
     MeasAttributeInputs in;
     in.modelString = g_modelProfile.modelString;
-    in.serialNumber = serialNumber;
-    in.angleCount = angleCount;
-    in.calibrated = calibrated != 0;
-    in.aperture = aperture;
+    in.serialNumber = identity.serialNumber;
+    in.angleCount = measurement.angleCount;
+    in.calibrated = calibration.calibrated != 0;
+    in.aperture = identity.aperture;
     in.configCode = GetConfiguration();
-    in.profilingState = profilingState;
+    in.profilingState = settings.profilingState;
     return g_attributesText.Set(FormatMeasAttributes(in));
 }
 
@@ -101,16 +101,16 @@ void CInstrument::WriteServiceRecord() {
     if (!file) return;
 
     ServiceRecordFields fields;
-    fields.model = reportedModel;
-    fields.serialNumber = serialNumber;
-    fields.assetType = modelSuffix;
-    fields.instrumentName = instrumentName;
-    fields.firmwareVersion = firmwareVersionText;
-    fields.aperture = aperture;
-    fields.bluetooth = bluetoothPermission;
-    fields.profilingStatus = profilingStatus;
-    fields.profilingCreated = profilingCreation;
-    fields.profilingExpiration = profilingExpiration;
+    fields.model = identity.reportedModel;
+    fields.serialNumber = identity.serialNumber;
+    fields.assetType = identity.modelSuffix;
+    fields.instrumentName = identity.instrumentName;
+    fields.firmwareVersion = identity.firmwareVersionText;
+    fields.aperture = identity.aperture;
+    fields.bluetooth = identity.bluetoothPermission;
+    fields.profilingStatus = identity.profilingStatus;
+    fields.profilingCreated = identity.profilingCreation;
+    fields.profilingExpiration = identity.profilingExpiration;
     std::string line = FormatServiceRecordLine(fields, std::time(nullptr));
     // Up to the first zero byte, as a narrow text.
     std::fwrite(line.c_str(), 1, std::strlen(line.c_str()), file);

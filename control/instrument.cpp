@@ -30,12 +30,13 @@ std::wstring ModelBoxCaption() { return WidenAnsi(g_modelProfile.modelString); }
 
 std::wstring (*const g_driverBoxCaption)() = ModelBoxCaption;
 
-CInstrument::CInstrument() : spectral(new SpectralBuffer) {
+CInstrument::CInstrument() {
+    measurement.spectral = new SpectralBuffer;
     for (unsigned char i = 0; i < sizeof kIllumObsNames / sizeof kIllumObsNames[0]; ++i)
-        illumObsMap[kIllumObsNames[i]] = i;
-    for (const auto& kind : kToleranceKinds) toleranceKindMap[kind[0]] = kind[1];
+        maps.illumObsMap[kIllumObsNames[i]] = i;
+    for (const auto& kind : kToleranceKinds) maps.toleranceKindMap[kind[0]] = kind[1];
     for (int i = 0; i < static_cast<int>(sizeof kSettingKeys / sizeof kSettingKeys[0]); ++i)
-        settingKeyMap[kSettingKeys[i]] = i;
+        maps.settingKeyMap[kSettingKeys[i]] = i;
 }
 
 // The spectral buffer goes first; the members then go in reverse order. The links
@@ -46,8 +47,8 @@ CInstrument::~CInstrument() {
     // statically has not: its globals are destroyed while its other threads still
     // run, so the status thread must end before the members it uses go away.
     StopStatusThread();
-    delete spectral;
-    spectral = nullptr;
+    delete measurement.spectral;
+    measurement.spectral = nullptr;
 }
 
 void CInstrument::LoadModelProfile() {
@@ -56,13 +57,13 @@ void CInstrument::LoadModelProfile() {
     const ModelRow* row = FindModelRow(g_modelProfile.modelCode);
     if (!row) return;
     g_modelProfile.angleCount = row->angleCount;
-    angleCount = row->angleCount;
+    measurement.angleCount = row->angleCount;
     g_modelProfile.wavelengthCount = kWavelengthCount;
     g_modelProfile.maxReferences = row->maxReferences;
     g_modelProfile.maxJobs = row->maxJobs;
     g_modelProfile.defaultConfigCode = row->defaultConfigCode;
     std::string path = g_moduleFolder + "\\" + row->languageFile;
     g_languageFilePath.assign(path.begin(), path.end());
-    angleMap.clear();
-    for (int i = 0; i < row->angleCount; ++i) angleMap[SpectralSetName(i)] = static_cast<unsigned char>(i);
+    maps.angleMap.clear();
+    for (int i = 0; i < row->angleCount; ++i) maps.angleMap[SpectralSetName(i)] = static_cast<unsigned char>(i);
 }

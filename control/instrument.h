@@ -10,8 +10,8 @@
 // - Flags that host threads read without the port lock are atomics; the spectral
 //   buffer has its own lock so a host never reads a half-written spectrum.
 //
-// Each concern keeps its members in its own section below, implemented in the file
-// the section names.
+// The state is grouped by concern into the structs below, each with the file that
+// keeps it; the operations follow in sections by the file that implements them.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +39,119 @@ struct SpectralBuffer {
     float values[kRows][kSlots] = {};
 };
 
+// Who the connected instrument is: read at connect (control/connect.cpp), reported
+// by control/identity.cpp. Used with the port lock held.
+struct IdentityState {
+    std::string reportedModel;
+    std::string serialNumber;
+    std::string modelSuffix;
+    int firmwareBuild = 0;
+    float firmwareVersion = 0.0f;
+    std::string firmwareVersionText;
+    std::string aperture = "Unknown";
+    std::string profilingStatus;
+    std::string profilingExpiration;
+    std::string profilingCreation;
+    std::string instrumentName;
+    std::string bluetoothPermission;
+
+    void Reset() { *this = IdentityState(); }
+};
+
+// The instrument's settings as the driver last read or chose them
+// (control/configuration.cpp, control/status_refresh.cpp, control/settings.cpp).
+struct SettingsState {
+    std::string selectedTransform = "OFF";
+    std::string transformList = "OFF";
+    std::string metamerismPair1;
+    std::string metamerismPair2;
+    // 'B' no profile, 'X' profiling off, 'E' expired, 'N' on, 0 before the first refresh.
+    std::atomic<char> profilingState{0};
+
+    void Reset() {
+        selectedTransform = "OFF";
+        transformList = "OFF";
+        metamerismPair1.clear();
+        metamerismPair2.clear();
+        profilingState = 0;
+    }
+};
+
+// Calibration and the UV lamp (control/calibration.cpp; the status poll ends a
+// pending step and clears the calibrated flag).
+struct CalibrationState {
+    std::atomic<int> calibrated{0};
+    std::atomic<int> stepPending{0};
+    std::string stepPollCommand;
+    std::atomic<unsigned> lastFlashTime{0};
+    unsigned flashInterval = 2500;
+
+    void Reset() {
+        calibrated = 0;
+        stepPending = 0;
+        stepPollCommand.clear();
+        lastFlashTime = 0;
+        flashInterval = 2500;
+    }
+};
+
+// The spectral buffer and its flags (control/measure.cpp). The buffer is allocated
+// with the instrument object and freed by its destructor; writers hold the port
+// lock, host reads take only `spectralLock`.
+struct MeasurementState {
+    SpectralBuffer* spectral = nullptr;
+    CriticalSection spectralLock;
+    std::atomic<int> dataReady{0};
+    int angleCount = 0;  // the profile's, copied by LoadModelProfile
+
+    // Zeroes the buffer and the flag; the angle count stays the profile's.
+    void Reset() {
+        CriticalSectionLock lock(spectralLock);
+        if (spectral) *spectral = SpectralBuffer();
+        dataReady = 0;
+    }
+};
+
+// The job queue's state.
+struct JobState {
+    int onlyProjects = 0;  // the jobs of the current transmission are all projects
+
+    void Reset() { onlyProjects = 0; }
+};
+
+// The links, the current one, and the status thread (link/, control/connect.cpp,
+// control/status_thread.cpp). No Reset: a connection ends with Disconnect, which
+// closes the link and stops the thread.
+struct LinkState {
+    USBW usbw;
+    USBQ usbq;
+    CBluetooth bluetooth;
+    // The link every command goes over; never null. Chosen by OpenLink under the port
+    // lock, read by any thread (IsConnected, Disconnect) without it.
+    std::atomic<CTransport*> current{&usbw};
+
+    std::atomic<int> polling{1};  // the status thread polls; STOP_POLL and START_POLL switch it
+    std::atomic<int> stopFlag{0};
+    HANDLE statusThread = nullptr;
+    DWORD statusThreadId = 0;
+    // Cleared by the status thread as its very last act, so a waiter under the loader
+    // lock (where the thread's handle can never become signalled) still sees it end.
+    std::atomic<int> statusThreadRunning{0};
+
+    LinkState() = default;
+    LinkState(const LinkState&) = delete;
+    LinkState& operator=(const LinkState&) = delete;
+};
+
+// Fixed lookups: filled by the constructor (the angle map by LoadModelProfile) and
+// only read afterwards.
+struct LookupMaps {
+    std::map<std::string, unsigned char> angleMap;
+    std::map<std::string, unsigned char> illumObsMap;
+    std::map<std::string, std::string> toleranceKindMap;
+    std::map<std::string, int> settingKeyMap;
+};
+
 class CInstrument {
 public:
     CInstrument();
@@ -49,61 +162,16 @@ public:
     // Must stay the first member: it exists before and after everything it guards.
     PortMutex portLock;
 
-    // ---- identity (control/connect.cpp, control/identity.cpp) ----
-    std::string reportedModel;
-    std::string serialNumber;
-    std::string modelSuffix;
-    std::string selectedTransform = "OFF";
-    std::string transformList = "OFF";
-    std::string metamerismPair1;
-    std::string metamerismPair2;
-
-    // ---- measurement (control/measure.cpp) ----
-    SpectralBuffer* spectral = nullptr;
-    CriticalSection spectralLock;  // guards `spectral` between the poll and host reads
-    int onlyProjects = 0;
-    std::atomic<int> polling{1};
-    std::atomic<int> dataReady{0};
-    std::atomic<int> calibrated{0};
-    std::atomic<char> profilingState{0};
-    std::atomic<int> stepPending{0};
-    std::string stepPollCommand;
-    std::atomic<unsigned> lastFlashTime{0};
-    unsigned flashInterval = 2500;
-    int angleCount = 0;
-    int firmwareBuild = 0;
-    float firmwareVersion = 0.0f;
-
-    // ---- links (link/) ----
-    USBW usbw;
-    USBQ usbq;
-    CBluetooth bluetooth;
-    // The link every command goes over; never null. Chosen by OpenLink under the port
-    // lock, read by any thread (IsConnected, Disconnect) without it.
-    std::atomic<CTransport*> current{&usbw};
-
-    // ---- status thread (control/status_thread.cpp) ----
-    std::atomic<int> stopFlag{0};
-    HANDLE statusThread = nullptr;
-    DWORD statusThreadId = 0;
-    // Cleared by the status thread as its very last act, so a waiter under the loader
-    // lock (where the thread's handle can never become signalled) still sees it end.
-    std::atomic<int> statusThreadRunning{0};
-
-    // ---- lookup maps (control/instrument.cpp) ----
-    std::map<std::string, unsigned char> angleMap;
-    std::map<std::string, unsigned char> illumObsMap;
-    std::map<std::string, std::string> toleranceKindMap;
-    std::map<std::string, int> settingKeyMap;
-
-    // ---- identity texts read at connect (control/connect.cpp) ----
-    std::string aperture = "Unknown";
-    std::string profilingStatus;
-    std::string profilingExpiration;
-    std::string profilingCreation;
-    std::string instrumentName;
-    std::string firmwareVersionText;
-    std::string bluetoothPermission;
+    // The state, one group per concern; Reset gives a group its values after
+    // construction (the links and the maps have none). New subsystems add a group of
+    // their own here.
+    IdentityState identity;
+    SettingsState settings;
+    CalibrationState calibration;
+    MeasurementState measurement;
+    JobState jobs;
+    LinkState links;
+    LookupMaps maps;
 
     // ---- model profile (control/instrument.cpp) ----
     void LoadModelProfile();

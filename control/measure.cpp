@@ -30,21 +30,21 @@ int ProfileAngleCount() {
 }  // namespace
 
 void CInstrument::ClearSpectralRows() {
-    CriticalSectionLock lock(spectralLock);
+    CriticalSectionLock lock(measurement.spectralLock);
     for (int row = 0; row < ProfileAngleCount(); ++row)
-        for (int i = 0; i < kWavelengthCount; ++i) spectral->values[row][i] = 0.0f;
+        for (int i = 0; i < kWavelengthCount; ++i) measurement.spectral->values[row][i] = 0.0f;
 }
 
 int CInstrument::Measure() {
     // The old values are about to go: a host must not read the zeros as ready data.
-    dataReady = 0;
+    measurement.dataReady = 0;
     ClearSpectralRows();
     WaitLampInterval();
     std::string reply;
     int status = RunCommand("Meas", reply, kMeasTimeoutMs);
     if (status == 0) {
         if (!GetMeasData()) return 0;
-        dataReady = 1;
+        measurement.dataReady = 1;
         return 1;
     }
     if (status::NeedsCalibration(status)) {
@@ -61,8 +61,8 @@ void CInstrument::WaitLampInterval() {
     const char* mode = GetOption("Measurement_mode");
     if (!mode || mode[0] != 'U' || mode[1] != 'V') return;
     // Unsigned difference: a wrap of the tick count does no harm.
-    DWORD since = GetTickCount() - lastFlashTime;
-    if (since < flashInterval) Sleep(flashInterval - since);
+    DWORD since = GetTickCount() - calibration.lastFlashTime;
+    if (since < calibration.flashInterval) Sleep(calibration.flashInterval - since);
 }
 
 int CInstrument::GetMeasData() {
@@ -78,8 +78,8 @@ int CInstrument::GetMeasData() {
         {
             // The row goes in whole, so a host reading meanwhile sees the old or the
             // new row, never a mix; a short reply still leaves what it gave.
-            CriticalSectionLock lock(spectralLock);
-            for (int i = 0; i < read; ++i) spectral->values[set][i] = values[i];
+            CriticalSectionLock lock(measurement.spectralLock);
+            for (int i = 0; i < read; ++i) measurement.spectral->values[set][i] = values[i];
         }
         if (read < kWavelengthCount) {
             char text[160];
@@ -88,25 +88,25 @@ int CInstrument::GetMeasData() {
             return 0;
         }
     }
-    if (ModelHasUv(g_modelProfile.modelCode)) lastFlashTime = GetTickCount();
-    calibrated = GetCalStatus() == 0 ? 1 : 0;
+    if (ModelHasUv(g_modelProfile.modelCode)) calibration.lastFlashTime = GetTickCount();
+    calibration.calibrated = GetCalStatus() == 0 ? 1 : 0;
     return 1;
 }
 
 float CInstrument::GetSpectralData(int set, int index) {
-    dataReady = 0;
+    measurement.dataReady = 0;
     int sets = ProfileAngleCount();
     if (sets == 0) return 0.0f;
     if (set < 0) set = 0;
     if (set >= sets) set = sets - 1;
     if (index < 0 || index >= kWavelengthCount) return 0.0f;
-    CriticalSectionLock lock(spectralLock);
-    return spectral->values[set][index];
+    CriticalSectionLock lock(measurement.spectralLock);
+    return measurement.spectral->values[set][index];
 }
 
-int CInstrument::IsDataReady() { return dataReady; }
+int CInstrument::IsDataReady() { return measurement.dataReady; }
 
-int CInstrument::GetSpectralSetCount() { return angleCount; }
+int CInstrument::GetSpectralSetCount() { return measurement.angleCount; }
 
 const char* CInstrument::GetSpectralSetName(int set) { return SpectralSetName(set); }
 

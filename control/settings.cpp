@@ -55,8 +55,8 @@ int RefuseValue() {
 // is filled by the constructor and only read afterwards.
 int SettingIndexOf(const CInstrument& instrument, const char* name) {
     if (!name) return -1;
-    auto it = instrument.settingKeyMap.find(ToLower(name));
-    return it == instrument.settingKeyMap.end() ? -1 : it->second;
+    auto it = instrument.maps.settingKeyMap.find(ToLower(name));
+    return it == instrument.maps.settingKeyMap.end() ? -1 : it->second;
 }
 
 // Position of `value` (any case) among `values`; -1 when none.
@@ -80,10 +80,10 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     case kSettingConnectionMethod: {
         std::string list = "USB";
         if (ModelListsBluetoothDevices(model)) {
-            const int count = bluetooth.ListBluetoothDevices(kInstrumentNamePrefix);
+            const int count = links.bluetooth.ListBluetoothDevices(kInstrumentNamePrefix);
             // A name that would not fit whole is left out rather than cut.
             for (int i = 0; i < count; ++i) {
-                const std::string name = bluetooth.GetBluetoothDeviceName(i);
+                const std::string name = links.bluetooth.GetBluetoothDeviceName(i);
                 if (list.size() + 1 + name.size() < 4096) list += ";" + name;
             }
         }
@@ -92,11 +92,11 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     case kSettingReadingMode:
         return ModelHasTriggerChoice(model) ? "Pressure;Button;Pressure_and_Button;Software" : "Button;Software";
     case kSettingMeasurementArea:
-        return buffer.Set(LockedCopy(aperture, "Unknown"));
+        return buffer.Set(LockedCopy(identity.aperture, "Unknown"));
     case kSettingVadaveda:
-        return profilingState == 'B' ? "OFF" : "OFF;ON";
+        return settings.profilingState == 'B' ? "OFF" : "OFF;ON";
     case kSettingTransform:
-        return buffer.Set(LockedCopy(transformList, "OFF"));
+        return buffer.Set(LockedCopy(settings.transformList, "OFF"));
     case kSettingMeasurementMode:
         if (ModelHasUv(model)) return "Tungsten;UV_D65;UV_ADJ1;UV_ADJ2";
         return InvalidOptionsRequest();
@@ -126,9 +126,9 @@ const char* CInstrument::GetOption(const char* setting) {
         if (Contains(code, "T3")) return "Software";
         return "Pressure";
     case kSettingMeasurementArea:
-        return buffer.Set(LockedCopy(aperture, "Unknown"));
+        return buffer.Set(LockedCopy(identity.aperture, "Unknown"));
     case kSettingVadaveda: {
-        const char letter = profilingState;
+        const char letter = settings.profilingState;
         if (letter == 'E' || letter == 'N') return "ON";
         if (letter == 'B' || letter == 'X') return "OFF";
         return "Unknown";
@@ -170,7 +170,7 @@ int CInstrument::SetOption(const char* setting, const char* value) {
         return 1;
     }
     if (index == kSettingMeasurementArea) {
-        if (text != aperture) return RefuseValue();
+        if (text != identity.aperture) return RefuseValue();
         return 1;
     }
     if (!IsConnected()) return NotConnected(0);

@@ -77,17 +77,17 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         if (ParamGet("Handedness", items.H) != 0) return 0;
         int pair = 0;
         if (ParamGet("Metamerism1", pair) != 0) return 0;
-        metamerismPair1 = IllumObsName(pair);
+        settings.metamerismPair1 = IllumObsName(pair);
         if (ParamGet("Metamerism2", pair) != 0) return 0;
-        metamerismPair2 = IllumObsName(pair);
+        settings.metamerismPair2 = IllumObsName(pair);
         if (ModelQueriesApertureOnRefresh(model) && RunSettingCommand("System Query Aperture", &payload) == 0)
-            aperture = CapitalisedAperture(payload);
+            identity.aperture = CapitalisedAperture(payload);
     }
 
     if (full) {
         if (RunSettingCommand("Transform Get Names", &payload) != 0) return 0;
-        transformList = TransformListFrom(payload);
-        selectedTransform = RunSettingCommand("Transform Get Name", &payload) == 0 ? payload : "OFF";
+        settings.transformList = TransformListFrom(payload);
+        settings.selectedTransform = RunSettingCommand("Transform Get Name", &payload) == 0 ? payload : "OFF";
         items.M = MethodNamesPairedInstrument(GetOption("Connection_Method")) ? 1 : 0;
         if (ParamGet("VolumeLevel", items.B) != 0) return 0;
         int trigger = 0;
@@ -96,18 +96,18 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         if (ParamGet("AllowSampleStore", items.S) != 0) return 0;
     }
 
-    calibrated = GetCalStatus() == 0 ? 1 : 0;
+    calibration.calibrated = GetCalStatus() == 0 ? 1 : 0;
 
     std::string reply;
     if (RunCommand("Vadaveda get state", reply, kRefreshTimeoutMs) != 0) return 0;
     items.N = 0;
     if (Contains(reply, "EMPTY")) {
-        profilingState = 'B';
+        settings.profilingState = 'B';
     } else if (!Contains(reply, "ENABLED")) {
-        profilingState = 'X';
+        settings.profilingState = 'X';
     } else {
         items.N = 1;
-        profilingState = Contains(reply, "EXPIRED") ? 'E' : 'N';
+        settings.profilingState = Contains(reply, "EXPIRED") ? 'E' : 'N';
     }
 
     if (ModelHasUv(model)) {
@@ -142,9 +142,9 @@ int CInstrument::Configure() {
     if (!IsConnected()) return 1;
 
     if (ModelHasExtendedParameters(g_modelProfile.modelCode)) {
-        if (RunSettingCommand("Param Set Metamerism1 " + std::to_string(IllumObsPosition(metamerismPair1))) != 0)
+        if (RunSettingCommand("Param Set Metamerism1 " + std::to_string(IllumObsPosition(settings.metamerismPair1))) != 0)
             return 0;
-        if (RunSettingCommand("Param Set Metamerism2 " + std::to_string(IllumObsPosition(metamerismPair2))) != 0)
+        if (RunSettingCommand("Param Set Metamerism2 " + std::to_string(IllumObsPosition(settings.metamerismPair2))) != 0)
             return 0;
 
         std::string onInstrument;
@@ -163,7 +163,7 @@ int CInstrument::Configure() {
         if (RunSettingCommand("ModelConfig Store") != 0) return 0;
     }
 
-    const std::string transform = selectedTransform;
+    const std::string transform = settings.selectedTransform;
     SetOption("Transform", transform.c_str());
     SetConfiguration(nullptr);
     UpdateInsrumentStatus(1);

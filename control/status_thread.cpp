@@ -42,12 +42,12 @@ DWORD WINAPI CInstrument::StatusThreadMain(void* start) {
     // Last act: from here on the thread touches nothing of the driver's. A newer
     // thread's running mark is not ours to clear.
     int mine = static_cast<int>(generation);
-    instrument->statusThreadRunning.compare_exchange_strong(mine, 0);
+    instrument->links.statusThreadRunning.compare_exchange_strong(mine, 0);
     return 0;
 }
 
 bool CInstrument::StatusThreadStopping(unsigned generation) const {
-    return stopFlag != 0 || statusGeneration_ != generation;
+    return links.stopFlag != 0 || statusGeneration_ != generation;
 }
 
 void CInstrument::StatusThreadLoop(unsigned generation) {
@@ -60,7 +60,7 @@ void CInstrument::StatusThreadLoop(unsigned generation) {
         // once, so the thread need not wake every few milliseconds to look.
         statusStop_.Wait(kCyclePauseMs);
         if (StatusThreadStopping(generation)) return;
-        if (polling) PollStatus();
+        if (links.polling) PollStatus();
     }
 }
 
@@ -69,18 +69,18 @@ bool CInstrument::StartStatusThread() {
     // The running mark holds the generation (never 0), so a winding-down older thread
     // cannot clear the mark of this one.
     if (generation == 0) generation = ++statusGeneration_;
-    stopFlag = 0;
+    links.stopFlag = 0;
     statusStop_.Reset();
-    statusThreadRunning = static_cast<int>(generation);
+    links.statusThreadRunning = static_cast<int>(generation);
     // The new thread must be running the driver's code before Connect returns: a host
     // that unloads the library right away would otherwise leave a thread still
     // waiting to start, which would then run in unmapped code.
     statusStarted_.Reset();
     auto* start = new StatusThreadStart{this, generation};
-    statusThread = CreateThread(nullptr, 0, StatusThreadMain, start, 0, &statusThreadId);
-    if (!statusThread) {
+    links.statusThread = CreateThread(nullptr, 0, StatusThreadMain, start, 0, &links.statusThreadId);
+    if (!links.statusThread) {
         delete start;
-        statusThreadRunning = 0;
+        links.statusThreadRunning = 0;
         return false;
     }
     if (!statusStarted_.Wait(kStartWaitMs)) {
@@ -92,38 +92,38 @@ bool CInstrument::StartStatusThread() {
 }
 
 void CInstrument::StopStatusThread() {
-    if (!statusThread) return;
-    stopFlag = 1;
+    if (!links.statusThread) return;
+    links.stopFlag = 1;
     statusStop_.Set();
-    if (GetCurrentThreadId() != statusThreadId && !g_processExiting) {
+    if (GetCurrentThreadId() != links.statusThreadId && !g_processExiting) {
         // At most 500 waits of 10 ms, on the flag rather than the handle: under the
         // loader lock (FreeLibrary) a thread's handle never becomes signalled.
-        for (int i = 0; i < 500 && statusThreadRunning; ++i) Sleep(10);
+        for (int i = 0; i < 500 && links.statusThreadRunning; ++i) Sleep(10);
     }
-    CloseHandle(statusThread);
-    statusThread = nullptr;
-    statusThreadId = 0;
+    CloseHandle(links.statusThread);
+    links.statusThread = nullptr;
+    links.statusThreadId = 0;
 }
 
 void CInstrument::PollStatus() {
     if (!TryLockPort()) return;
     std::string reply;
-    if (stepPending) {
+    if (calibration.stepPending) {
         // The step's poll command: written under the port lock, which this poll holds.
-        std::string command = stepPollCommand;
+        std::string command = calibration.stepPollCommand;
         int status = RunCommand(command.c_str(), reply, kPollTimeoutMs);
         if (!status::KeepsStepPending(status)) {
-            stepPending = 0;
-            lastFlashTime = GetTickCount();
+            calibration.stepPending = 0;
+            calibration.lastFlashTime = GetTickCount();
         }
     } else {
         int status = RunCommand("meas done?", reply, kPollTimeoutMs);
         if (status == 0) {
-            dataReady = 0;
+            measurement.dataReady = 0;
             ClearSpectralRows();
-            if (GetMeasData()) dataReady = 1;
+            if (GetMeasData()) measurement.dataReady = 1;
         } else if (status::MeansNotCalibrated(status)) {
-            calibrated = 0;
+            calibration.calibrated = 0;
         }
     }
     UnlockPort();

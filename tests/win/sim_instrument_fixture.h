@@ -23,13 +23,11 @@ protected:
         g_instrument.LoadModelProfile();
         fakes_.paired.push_back({L"Dize-Sim", 0x001122334455ull});
         fakes_.tcpPort = server_.Port();
-        g_instrument.current = &g_instrument.bluetooth;
-        ASSERT_EQ(g_instrument.bluetooth.OpenPort("Dize-Sim"), 1) << g_instrument.bluetooth.GetErrorText();
-        g_instrument.dataReady = 0;
-        g_instrument.calibrated = 0;
-        g_instrument.stepPending = 0;
-        g_instrument.polling = 1;
-        g_instrument.lastFlashTime = 0;
+        g_instrument.links.current = &g_instrument.links.bluetooth;
+        ASSERT_EQ(g_instrument.links.bluetooth.OpenPort("Dize-Sim"), 1) << g_instrument.links.bluetooth.GetErrorText();
+        g_instrument.measurement.Reset();
+        g_instrument.calibration.Reset();
+        g_instrument.links.polling = 1;
     }
     void TearDown() override {
         g_instrument.Disconnect();

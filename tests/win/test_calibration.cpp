@@ -99,10 +99,10 @@ const StepCase kStepCases[] = {
 TEST_F(CalibrationTest, StepStatusesGiveResultsAndPendingState) {
     for (const StepCase& c : kStepCases) {
         SetSim("cal.start", std::to_string(c.startStatus));
-        g_instrument.stepPending = 1;
+        g_instrument.calibration.stepPending = 1;
         ClearSent();
         EXPECT_EQ((g_instrument.*c.step)(), c.result) << c.name;
-        EXPECT_EQ(g_instrument.stepPending, c.pendingAfter) << c.name;
+        EXPECT_EQ(g_instrument.calibration.stepPending, c.pendingAfter) << c.name;
         EXPECT_EQ(LastErrorCode(), c.lastError) << c.name;
         if (c.lastText) {
             EXPECT_STREQ(LastErrorText(), c.lastText) << c.name;
@@ -130,7 +130,7 @@ TEST_F(CalibrationTest, APendingStepEndsWithThePollsStatus) {
         DWORD before = GetTickCount();
         g_instrument.PollStatus();
         EXPECT_EQ(g_instrument.GetCalProgress(), c.progress) << c.doneStatus;
-        EXPECT_GE(g_instrument.lastFlashTime.load(), before);
+        EXPECT_GE(g_instrument.calibration.lastFlashTime.load(), before);
     }
     EXPECT_EQ(Count("CalWhite Done?"), 6);
     EXPECT_EQ(Count("meas done?"), 0);
@@ -144,10 +144,10 @@ TEST_F(CalibrationTest, PollStatusesThatKeepAStepPending) {
         ASSERT_EQ(g_instrument.BlackCal(), 1);
         sim_.Arm(sim::Fault::Matching("CalBlack Done?").Status(status));
         g_instrument.PollStatus();
-        EXPECT_EQ(g_instrument.stepPending, 1) << status;
+        EXPECT_EQ(g_instrument.calibration.stepPending, 1) << status;
         sim_.Arm(sim::Fault::Matching("CalBlack Done?").Status(131));
         g_instrument.PollStatus();
-        EXPECT_EQ(g_instrument.stepPending, 0) << status;
+        EXPECT_EQ(g_instrument.calibration.stepPending, 0) << status;
         EXPECT_EQ(g_instrument.GetCalProgress(), 131) << status;
     }
 }
@@ -181,7 +181,7 @@ TEST_F(CalibrationTest, CalibrateStepByName) {
 }
 
 TEST_F(CalibrationTest, CalibrateStepWithoutAConnection) {
-    g_instrument.bluetooth.ClosePort();
+    g_instrument.links.bluetooth.ClosePort();
     EXPECT_EQ(g_instrument.CalibrateStep("White"), 0);
     EXPECT_EQ(LastErrorCode(), err::kCalNotConnected);
     EXPECT_STREQ(LastErrorText(), "FAILED Calibration: NOT Connected");
@@ -234,7 +234,7 @@ TEST_F(CalibrationTest, AbortEndsThePendingStepAndShowsTheMeasureScreen) {
     ASSERT_EQ(g_instrument.WhiteCal(), 1);
     ClearSent();
     EXPECT_EQ(g_instrument.AbortCalibration(), 1);
-    EXPECT_EQ(g_instrument.stepPending, 0);
+    EXPECT_EQ(g_instrument.calibration.stepPending, 0);
     EXPECT_STREQ(LastErrorText(), "User aborted the operation");
     EXPECT_EQ(LastErrorCode(), err::kUserAborted);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"GUI Get", "GUI Set MEASURE"}));
@@ -256,7 +256,7 @@ TEST_F(CalibrationTest, TheUvStepPollsEvery250msWhileTheTileIsMeasured) {
     EXPECT_GE(polls[1] - polls[0], 245);
     EXPECT_GE(polls[2] - polls[1], 245);
     EXPECT_EQ(Count("CalUV Get uvinc result"), 1);
-    EXPECT_EQ(g_instrument.stepPending, 0);
+    EXPECT_EQ(g_instrument.calibration.stepPending, 0);
 }
 
 TEST_F(CalibrationTest, TheUvStepFailsOnAnotherStatus) {

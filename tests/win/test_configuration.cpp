@@ -23,7 +23,7 @@ TEST_F(ConfigurationTest, GetConfigurationReadsTheStoredCodeOrTheModelDefault) {
 TEST_F(ConfigurationTest, KeywordsSwitchAndTouchNothingElse) {
     ConnectSim();
     g_messageBoxes = 1;
-    g_instrument.polling = 1;
+    g_instrument.links.polling = 1;
     const struct {
         const char* keyword;
         int messageBoxes, polling;
@@ -33,7 +33,7 @@ TEST_F(ConfigurationTest, KeywordsSwitchAndTouchNothingElse) {
     for (const auto& c : cases) {
         EXPECT_EQ(SetConfiguration(c.keyword), 1) << c.keyword;
         EXPECT_EQ(g_messageBoxes.load(), c.messageBoxes) << c.keyword;
-        EXPECT_EQ(g_instrument.polling.load(), c.polling) << c.keyword;
+        EXPECT_EQ(g_instrument.links.polling.load(), c.polling) << c.keyword;
     }
     EXPECT_EQ(Stored("Config"), "<missing>");
     EXPECT_TRUE(Sent().empty()) << Lines(Sent());

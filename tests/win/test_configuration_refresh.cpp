@@ -44,7 +44,7 @@ TEST_F(RefreshTest, FullFormReadsEverythingInOrder) {
                {"MeasTriggerMode", "0"}, {"AllowSampleStore", "1"}});
     Profiling(true, true, true);
     Store("Connection", "Dize_4711");
-    g_instrument.calibrated = 0;
+    g_instrument.calibration.calibrated = 0;
 
     EXPECT_EQ(g_instrument.UpdateInsrumentStatus(1), 1);
     const std::vector<std::string> expected = {
@@ -59,12 +59,12 @@ TEST_F(RefreshTest, FullFormReadsEverythingInOrder) {
     EXPECT_EQ(Stored("AllowedIllumObs"), "000000000100000000000001");
     // U is not read on this model; the instrument's 0 is the software trigger T3.
     EXPECT_EQ(Stored("Config"), "M1.A4.S1.B1.T3.P3.C7.I12.H1.U-1.N1");
-    EXPECT_EQ(g_instrument.metamerismPair1, "D65/10");
-    EXPECT_EQ(g_instrument.metamerismPair2, "F12/10");
-    EXPECT_EQ(g_instrument.transformList, "OFF;Plastic;Paint");
-    EXPECT_EQ(g_instrument.selectedTransform, "Paint");
-    EXPECT_EQ(g_instrument.profilingState.load(), 'E');
-    EXPECT_EQ(g_instrument.calibrated.load(), 1);
+    EXPECT_EQ(g_instrument.settings.metamerismPair1, "D65/10");
+    EXPECT_EQ(g_instrument.settings.metamerismPair2, "F12/10");
+    EXPECT_EQ(g_instrument.settings.transformList, "OFF;Plastic;Paint");
+    EXPECT_EQ(g_instrument.settings.selectedTransform, "Paint");
+    EXPECT_EQ(g_instrument.settings.profilingState.load(), 'E');
+    EXPECT_EQ(g_instrument.calibration.calibrated.load(), 1);
 }
 
 TEST_F(RefreshTest, ProfilingStateFromTheWholeReply) {
@@ -82,7 +82,7 @@ TEST_F(RefreshTest, ProfilingStateFromTheWholeReply) {
     for (const auto& c : cases) {
         sim_.Arm(sim::Fault::Matching("Vadaveda get state").Reply(c.reply));
         EXPECT_EQ(g_instrument.UpdateInsrumentStatus(0), 1) << c.reply;
-        EXPECT_EQ(g_instrument.profilingState.load(), c.letter) << c.reply;
+        EXPECT_EQ(g_instrument.settings.profilingState.load(), c.letter) << c.reply;
         EXPECT_NE(Stored("Config").find(c.n), std::string::npos) << c.reply << " " << Stored("Config");
     }
 }
@@ -91,14 +91,14 @@ TEST_F(RefreshTest, ShortFormKeepsTheItemsItDoesNotRead) {
     ConnectSim();
     Profiling(true, true, false);
     Store("Config", "M1.A3.S1.B1.T2.P1.C5.I4.H1.U2.N0");
-    g_instrument.calibrated = 1;
+    g_instrument.calibration.calibrated = 1;
     sim_.Modify([](sim::InstrumentState& s) { s.calibration.calibrated = false; });
 
     EXPECT_EQ(g_instrument.UpdateInsrumentStatus(0), 1);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"CalStatus Get", "Vadaveda get state"})) << Lines(Sent());
     EXPECT_EQ(Stored("Config"), "M1.A3.S1.B1.T2.P1.C5.I4.H1.U2.N1");
-    EXPECT_EQ(g_instrument.calibrated.load(), 0);
-    EXPECT_EQ(g_instrument.profilingState.load(), 'N');
+    EXPECT_EQ(g_instrument.calibration.calibrated.load(), 0);
+    EXPECT_EQ(g_instrument.settings.profilingState.load(), 'N');
 }
 
 TEST_F(RefreshTest, ShortFormOnAUvModelReadsTheLampMode) {
@@ -147,11 +147,11 @@ TEST_F(RefreshTest, ApertureOnModel497) {
     ConnectSim();
     sim_.Modify([](sim::InstrumentState& s) { s.identity.aperture = "LARGE"; });
     EXPECT_EQ(g_instrument.UpdateInsrumentStatus(1), 1);
-    EXPECT_EQ(g_instrument.aperture, "Large");
+    EXPECT_EQ(g_instrument.identity.aperture, "Large");
     // A failing query leaves the aperture as it was.
     sim_.Arm(sim::Fault::Matching("System Query Aperture").Status(sim::kStatusBadArgument));
     EXPECT_EQ(g_instrument.UpdateInsrumentStatus(1), 1);
-    EXPECT_EQ(g_instrument.aperture, "Large");
+    EXPECT_EQ(g_instrument.identity.aperture, "Large");
 }
 
 TEST_F(RefreshTest, ARequiredCommandThatFailsEndsTheRefresh) {
@@ -164,9 +164,9 @@ TEST_F(RefreshTest, ARequiredCommandThatFailsEndsTheRefresh) {
 
     // The selected transform is not required.
     sim_.Arm(sim::Fault::Matching("Transform Get Name").Status(sim::kStatusBadArgument));
-    g_instrument.selectedTransform = "Paint";
+    g_instrument.settings.selectedTransform = "Paint";
     EXPECT_EQ(g_instrument.UpdateInsrumentStatus(1), 1);
-    EXPECT_EQ(g_instrument.selectedTransform, "OFF");
+    EXPECT_EQ(g_instrument.settings.selectedTransform, "OFF");
 }
 
 TEST_F(RefreshTest, ConfigureCancelledSendsNothing) {
@@ -240,9 +240,9 @@ TEST_F(RefreshTest, ConfigureSendsTheChoicesThenAppliesAndRefreshes) {
         Store("AllowedColorSpaces", c.colorFlags);
         Store("AllowedIllumObs", c.illumFlags);
         Store("Config", "M0.A1.S0.B2.T1.P2.C1.I9.H0.U0.N0");
-        g_instrument.metamerismPair1 = "D65/10";
-        g_instrument.metamerismPair2 = "F2/10";
-        g_instrument.selectedTransform = "Paint";
+        g_instrument.settings.metamerismPair1 = "D65/10";
+        g_instrument.settings.metamerismPair2 = "F2/10";
+        g_instrument.settings.selectedTransform = "Paint";
 
         EXPECT_EQ(Configure(), 1);
         std::vector<std::string> expected = {"Param Set Metamerism1 9", "Param Set Metamerism2 13"};
@@ -277,14 +277,14 @@ TEST_F(RefreshTest, ConfigureOnASmallModelSendsNoLists) {
 TEST_F(RefreshTest, ConfigureStopsAtAFailingListCommand) {
     g_configDialog = [](int, HWND) { return IDOK; };
     ConnectSim();
-    g_instrument.metamerismPair1 = "A/2";
-    g_instrument.metamerismPair2 = "not a pair";  // position 24, which the instrument refuses
+    g_instrument.settings.metamerismPair1 = "A/2";
+    g_instrument.settings.metamerismPair2 = "not a pair";  // position 24, which the instrument refuses
     EXPECT_EQ(Configure(), 0);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"Param Set Metamerism1 0", "Param Set Metamerism2 24"}))
         << Lines(Sent());
 
     sim_.Log().Clear();
-    g_instrument.metamerismPair2 = "A/2";
+    g_instrument.settings.metamerismPair2 = "A/2";
     sim_.Arm(sim::Fault::Matching("ModelConfig Store").Status(sim::kStatusBadArgument));
     EXPECT_EQ(Configure(), 0);
     EXPECT_EQ(Sent().back(), "ModelConfig Store");

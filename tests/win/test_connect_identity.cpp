@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         Disconnect();
         g_instrument.identificationClock = nullptr;
-        g_instrument.polling = 1;
+        g_instrument.links.polling = 1;
         g_appLocalMode = 1;
         g_deviceServiceMode = 0;
         g_legacy = 0;
@@ -70,30 +70,30 @@ TEST_F(IdentityTest, FirmwareApertureTransformsNameAndBluetooth) {
     ASSERT_TRUE(sim_.Set("aperture", "small"));
     ASSERT_TRUE(sim_.Set("bluetooth", "0"));
     ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-    EXPECT_EQ(g_instrument.reportedModel, "Zu47VE+ZUZ");
-    EXPECT_FLOAT_EQ(g_instrument.firmwareVersion, 2.10f);
-    EXPECT_EQ(g_instrument.firmwareBuild, 345);
-    EXPECT_EQ(g_instrument.firmwareVersionText, "2.10.345");
-    EXPECT_EQ(g_instrument.aperture, "Small");
-    EXPECT_EQ(g_instrument.transformList, "OFF;X1;Y2");
-    EXPECT_EQ(g_instrument.modelSuffix, "NA");
-    EXPECT_EQ(g_instrument.instrumentName, "NA");  // the instrument has no name
-    EXPECT_EQ(g_instrument.bluetoothPermission, "No");
-    EXPECT_EQ(g_instrument.serialNumber, "1234567");
-    EXPECT_EQ(g_instrument.profilingStatus, "NA");  // no profile loaded
-    EXPECT_EQ(g_instrument.profilingExpiration, "NA");
+    EXPECT_EQ(g_instrument.identity.reportedModel, "Zu47VE+ZUZ");
+    EXPECT_FLOAT_EQ(g_instrument.identity.firmwareVersion, 2.10f);
+    EXPECT_EQ(g_instrument.identity.firmwareBuild, 345);
+    EXPECT_EQ(g_instrument.identity.firmwareVersionText, "2.10.345");
+    EXPECT_EQ(g_instrument.identity.aperture, "Small");
+    EXPECT_EQ(g_instrument.settings.transformList, "OFF;X1;Y2");
+    EXPECT_EQ(g_instrument.identity.modelSuffix, "NA");
+    EXPECT_EQ(g_instrument.identity.instrumentName, "NA");  // the instrument has no name
+    EXPECT_EQ(g_instrument.identity.bluetoothPermission, "No");
+    EXPECT_EQ(g_instrument.identity.serialNumber, "1234567");
+    EXPECT_EQ(g_instrument.identity.profilingStatus, "NA");  // no profile loaded
+    EXPECT_EQ(g_instrument.identity.profilingExpiration, "NA");
 
     Disconnect();
-    EXPECT_EQ(g_instrument.aperture, "Unknown");
-    EXPECT_EQ(g_instrument.selectedTransform, "Unknown");
-    EXPECT_EQ(g_instrument.serialNumber, "1234567");
-    EXPECT_EQ(g_instrument.reportedModel, "Zu47VE+ZUZ");
+    EXPECT_EQ(g_instrument.identity.aperture, "Unknown");
+    EXPECT_EQ(g_instrument.settings.selectedTransform, "Unknown");
+    EXPECT_EQ(g_instrument.identity.serialNumber, "1234567");
+    EXPECT_EQ(g_instrument.identity.reportedModel, "Zu47VE+ZUZ");
 
     ASSERT_TRUE(sim_.Set("name", "Lab 1"));
     ASSERT_TRUE(sim_.Set("bluetooth", "1"));
     ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-    EXPECT_EQ(g_instrument.instrumentName, "Lab 1");
-    EXPECT_EQ(g_instrument.bluetoothPermission, "Yes");
+    EXPECT_EQ(g_instrument.identity.instrumentName, "Lab 1");
+    EXPECT_EQ(g_instrument.identity.bluetoothPermission, "Yes");
 }
 
 TEST_F(IdentityTest, FailedQueriesOfIdentificationKeepTheirDefaults) {
@@ -101,10 +101,10 @@ TEST_F(IdentityTest, FailedQueriesOfIdentificationKeepTheirDefaults) {
     ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("VADAVEDA GET EXPIRATIONDATE").Status(0x2)));
     ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Bluetooth Get Allowed?").Status(0x2)));
     ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-    EXPECT_EQ(g_instrument.profilingStatus, "NA");
-    EXPECT_EQ(g_instrument.profilingExpiration, "NA");
-    EXPECT_NE(g_instrument.profilingCreation, "NA");
-    EXPECT_EQ(g_instrument.bluetoothPermission, "Unknown");
+    EXPECT_EQ(g_instrument.identity.profilingStatus, "NA");
+    EXPECT_EQ(g_instrument.identity.profilingExpiration, "NA");
+    EXPECT_NE(g_instrument.identity.profilingCreation, "NA");
+    EXPECT_EQ(g_instrument.identity.bluetoothPermission, "Unknown");
 }
 
 TEST_F(IdentityTest, ProfilingDatesAreJudgedByTheClock) {
@@ -121,23 +121,23 @@ TEST_F(IdentityTest, ProfilingDatesAreJudgedByTheClock) {
         SCOPED_TRACE(c.expiration);
         ASSERT_TRUE(sim_.Set("profiling.expiration", c.expiration));
         ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-        EXPECT_EQ(g_instrument.profilingStatus, c.status);
+        EXPECT_EQ(g_instrument.identity.profilingStatus, c.status);
         std::time_t expiration = 0;
         const std::string expected = ReadProfilingDate(std::string("X ") + c.expiration, expiration)
                                          ? FormatUtcTimestamp(expiration)
                                          : std::string("NA");
-        EXPECT_EQ(g_instrument.profilingExpiration, expected);
-        EXPECT_EQ(g_instrument.profilingCreation, FormatUtcTimestamp(LocalTime(2024, 1, 15, 0)));
+        EXPECT_EQ(g_instrument.identity.profilingExpiration, expected);
+        EXPECT_EQ(g_instrument.identity.profilingCreation, FormatUtcTimestamp(LocalTime(2024, 1, 15, 0)));
     }
 }
 
 TEST_F(IdentityTest, UsbTriesBothLinksAndReportsTheWinUsbLink) {
     WritePrivateProfileStringA("Options", "Connection", "USB", g_settingsPath.c_str());
     EXPECT_EQ(Connect(), 0);
-    EXPECT_EQ(g_instrument.current.load(), &g_instrument.usbw);
+    EXPECT_EQ(g_instrument.links.current.load(), &g_instrument.links.usbw);
     EXPECT_NE(GetLastErrorCode(), 0);
-    EXPECT_EQ(GetLastErrorCode(), g_instrument.usbw.GetErrorCode());
-    EXPECT_EQ(GetLastErrorString(), g_instrument.usbw.GetErrorText());
+    EXPECT_EQ(GetLastErrorCode(), g_instrument.links.usbw.GetErrorCode());
+    EXPECT_EQ(GetLastErrorString(), g_instrument.links.usbw.GetErrorText());
     EXPECT_EQ(IsConnected(), 0);
 }
 
@@ -145,8 +145,8 @@ TEST_F(IdentityTest, OlderInterfaceAcceptsAnyModelWord) {
     g_legacy = 1;
     ASSERT_TRUE(sim_.Set("model", "DM47UV_PRO_X"));
     ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-    EXPECT_EQ(g_instrument.reportedModel, "DM47UV_PRO_X");
-    EXPECT_EQ(g_instrument.modelSuffix, "PRO");
+    EXPECT_EQ(g_instrument.identity.reportedModel, "DM47UV_PRO_X");
+    EXPECT_EQ(g_instrument.identity.modelSuffix, "PRO");
     EXPECT_EQ(g_modelProfile.modelCode, 197);
     EXPECT_EQ(g_modelProfile.modelString, "Zu47VE+ZUZ");
 
@@ -189,7 +189,7 @@ TEST_F(IdentityTest, StoredConfigurationIsSentAtConnectOnlyWhenInstalled) {
 
 TEST_F(IdentityTest, ScreenNameIsComparedInCapitalsAndSentAsGiven) {
     ASSERT_EQ(Connect(), 1) << GetLastErrorString();
-    g_instrument.polling = 0;
+    g_instrument.links.polling = 0;
     struct Case {
         const char* number;
         std::vector<std::string> sent;

@@ -40,18 +40,19 @@ protected:
         g_settingsPath = folder_ + "\\settings.ini";
         RegDeleteTreeW(HKEY_CURRENT_USER, kServiceKey);
 
-        g_instrument.reportedModel = "Zu47VE+ZUZ_B";
-        g_instrument.serialNumber = "1234567";
-        g_instrument.modelSuffix = "B";
-        g_instrument.instrumentName = "Lab, bench 2";
-        g_instrument.firmwareVersionText = "2.10.345";
-        g_instrument.aperture = "Medium";
-        g_instrument.bluetoothPermission = "Yes";
-        g_instrument.profilingStatus = "NA";
-        g_instrument.profilingCreation = "NA";
-        g_instrument.profilingExpiration = "NA";
+        g_instrument.identity.reportedModel = "Zu47VE+ZUZ_B";
+        g_instrument.identity.serialNumber = "1234567";
+        g_instrument.identity.modelSuffix = "B";
+        g_instrument.identity.instrumentName = "Lab, bench 2";
+        g_instrument.identity.firmwareVersionText = "2.10.345";
+        g_instrument.identity.aperture = "Medium";
+        g_instrument.identity.bluetoothPermission = "Yes";
+        g_instrument.identity.profilingStatus = "NA";
+        g_instrument.identity.profilingCreation = "NA";
+        g_instrument.identity.profilingExpiration = "NA";
     }
     void TearDown() override {
+        g_instrument.identity.Reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, kServiceKey);
         DeleteFileA(record_.c_str());
         DeleteFileA((record_ + ".tmp").c_str());
@@ -87,14 +88,14 @@ TEST_F(IdentityTest, SerialNumberIsTheReplysPayload) {
 }
 
 TEST_F(IdentityTest, AttributesDescribeWhatTheDriverKnows) {
-    g_instrument.calibrated = 1;
-    g_instrument.profilingState = 'N';
+    g_instrument.calibration.calibrated = 1;
+    g_instrument.settings.profilingState = 'N';
     EXPECT_STREQ(g_instrument.GetMeasAttributes(),
                  "Mfg=Dudarid:Model=Zu47VE+ZUZ:Serial Number=1234567:Mode=Reflectance:Angles=SPIN / SPEX:"
                  "Calibration Status=Calibrated:Aperture=Medium:Measurement Trigger=Button Press:Vadaveda=ON");
-    g_instrument.calibrated = 0;
-    g_instrument.profilingState = 0;
-    g_instrument.aperture = "Unknown";
+    g_instrument.calibration.calibrated = 0;
+    g_instrument.settings.profilingState = 0;
+    g_instrument.identity.aperture = "Unknown";
     EXPECT_STREQ(g_instrument.GetMeasAttributes(),
                  "Mfg=Dudarid:Model=Zu47VE+ZUZ:Serial Number=1234567:Mode=Reflectance:Angles=SPIN / SPEX:"
                  "Calibration Status=Not Calibrated:Aperture=Unknown:Measurement Trigger=Button Press:"

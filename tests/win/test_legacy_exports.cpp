@@ -188,7 +188,7 @@ TEST_F(LegacyTest, InitializeAfterAFailedConnect) {
 TEST_F(LegacyTest, MeasureOnAnUncalibratedInstrumentCalibratesFirst) {
     SetSim("calibrated", "0");
     SetSim("param.MeasTriggerMode", "0");
-    g_instrument.calibrated = 0;
+    g_instrument.calibration.calibrated = 0;
     ClearSent();
     BoxAnswerer person({IDOK, IDCANCEL});
     EXPECT_EQ(Instrument_Measure(), 0);
@@ -200,7 +200,7 @@ TEST_F(LegacyTest, MeasureOnAnUncalibratedInstrumentCalibratesFirst) {
 }
 
 TEST_F(LegacyTest, MeasureOnACalibratedInstrumentMeasures) {
-    g_instrument.calibrated = 1;
+    g_instrument.calibration.calibrated = 1;
     BoxAnswerer person;
     EXPECT_EQ(Instrument_Measure(), 1) << LastErrorText();
     EXPECT_TRUE(person.Stop().empty());
@@ -208,11 +208,11 @@ TEST_F(LegacyTest, MeasureOnACalibratedInstrumentMeasures) {
 }
 
 TEST_F(LegacyTest, ReflectancesFillRowsOf45FromSlot6Once) {
-    g_instrument.calibrated = 1;
+    g_instrument.calibration.calibrated = 1;
     ASSERT_EQ(Measure(), 1) << LastErrorText();
     const int sets = GetAngles();
     ASSERT_EQ(sets, 2);  // both rows are checked
-    const SpectralBuffer measured = *g_instrument.spectral;
+    const SpectralBuffer measured = *g_instrument.measurement.spectral;
     std::vector<float> rows(sets * 45 + 1, -7.0f);
     Instrument_GetReflectances(rows.data());
     for (int set = 0; set < sets; ++set) {
@@ -246,8 +246,8 @@ TEST_F(LegacyTest, ConfigStringFromApertureProfilingAndMode) {
     };
     g_modelProfile.modelCode = 197;
     for (const Case& c : cases) {
-        g_instrument.aperture = c.aperture;
-        g_instrument.profilingState = c.profiling;
+        g_instrument.identity.aperture = c.aperture;
+        g_instrument.settings.profilingState = c.profiling;
         WritePrivateProfileStringA("Options", "Config", c.code, settingsPath_.c_str());
         char buffer[16];
         memset(buffer, '#', sizeof buffer);

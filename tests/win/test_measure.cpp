@@ -47,7 +47,7 @@ TEST_F(MeasureTest, MeasureDeliversBothSetsExactly) {
     }
     EXPECT_EQ(g_instrument.IsDataReady(), 0);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"Meas", "Meas Get SPIN", "Meas Get SPEX", "CalStatus Get"}));
-    EXPECT_EQ(g_instrument.calibrated, 1);
+    EXPECT_EQ(g_instrument.calibration.calibrated, 1);
 }
 
 TEST_F(MeasureTest, RefusedMeasurementsRecordTheirErrorAndPause) {
@@ -145,10 +145,10 @@ TEST_F(MeasureTest, AnyReadClearsDataReady) {
 
 TEST_F(MeasureTest, CalibratedFlagFollowsTheInstrumentAfterAMeasurement) {
     ASSERT_EQ(g_instrument.Measure(), 1);
-    EXPECT_EQ(g_instrument.calibrated, 1);
+    EXPECT_EQ(g_instrument.calibration.calibrated, 1);
     sim_.Arm(sim::Fault::Matching("CalStatus Get").Reply("CalStatus 0x0 WHITE"));
     ASSERT_EQ(g_instrument.Measure(), 1);
-    EXPECT_EQ(g_instrument.calibrated, 0);
+    EXPECT_EQ(g_instrument.calibration.calibrated, 0);
 }
 
 TEST_F(MeasureTest, ALinkFailureDisconnects) {

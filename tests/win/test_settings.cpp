@@ -32,8 +32,8 @@ TEST_F(SettingsTest, AvailableSettingsByModel) {
 }
 
 TEST_F(SettingsTest, OptionsOfEverySetting) {
-    g_instrument.aperture = "Medium";
-    g_instrument.transformList = "OFF;Plastic;Paint";
+    g_instrument.identity.aperture = "Medium";
+    g_instrument.settings.transformList = "OFF;Plastic;Paint";
     const struct {
         int model;
         const char* setting;
@@ -62,7 +62,7 @@ TEST_F(SettingsTest, OptionsOfEverySetting) {
     };
     for (const auto& c : cases) {
         UseModel(c.model);
-        g_instrument.profilingState = c.profiling;
+        g_instrument.settings.profilingState = c.profiling;
         SetLastErrorPair(0, "");
         EXPECT_STREQ(GetSettingOptions(c.setting), c.options) << c.model << " " << c.setting;
         if (*c.options == '\0') {
@@ -76,7 +76,7 @@ TEST_F(SettingsTest, OptionsOfEverySetting) {
 }
 
 TEST_F(SettingsTest, GetOptionReadsTheStoredCodeAndTheObject) {
-    g_instrument.aperture = "Small";
+    g_instrument.identity.aperture = "Small";
     const struct {
         int model;
         const char* config;      // null: no stored code
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, GetOptionReadsTheStoredCodeAndTheObject) {
         DeleteFileA(settingsPath_.c_str());
         if (c.config) Store("Config", c.config);
         if (c.connection) Store("Connection", c.connection);
-        g_instrument.profilingState = c.profiling;
+        g_instrument.settings.profilingState = c.profiling;
         SetLastErrorPair(0, "");
         EXPECT_STREQ(GetOption(c.setting), c.value) << c.model << " " << c.setting;
         if (*c.value == '\0') {
@@ -149,7 +149,7 @@ struct SetCase {
 };
 
 TEST_F(SettingsTest, SetOptionWithoutAnInstrument) {
-    g_instrument.aperture = "Medium";
+    g_instrument.identity.aperture = "Medium";
     const struct {
         int model;
         const char* setting;
@@ -221,7 +221,7 @@ TEST_F(SettingsTest, SetOptionWithAnInstrument) {
     for (const SetCase& c : cases) {
         UseModel(c.model);
         sim_.Reset();
-        g_instrument.aperture = "MEDIUM";
+        g_instrument.identity.aperture = "MEDIUM";
         sim_.Modify([](sim::InstrumentState& s) { s.transforms = {"Paint"}; });
         DeleteFileA(settingsPath_.c_str());
         SetLastErrorPair(0, "");

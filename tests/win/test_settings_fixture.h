@@ -32,15 +32,13 @@ protected:
         savedModel_ = g_modelProfile.modelCode;
         savedDefault_ = g_modelProfile.defaultConfigCode;
         UseModel(197);
-        g_instrument.aperture = "Unknown";
-        g_instrument.transformList = "OFF";
-        g_instrument.selectedTransform = "OFF";
-        g_instrument.profilingState = 0;
+        g_instrument.identity.Reset();
+        g_instrument.settings.Reset();
         fakes_.paired = {{L"Dize_4711", 0x001A7DDA7113ull}, {L"Other_1", 0x001A7DDA7114ull}};
         fakes_.tcpPort = server_.Port();
     }
     void TearDown() override {
-        g_instrument.bluetooth.ClosePort();
+        g_instrument.links.bluetooth.ClosePort();
         g_modelProfile.modelCode = savedModel_;
         g_modelProfile.defaultConfigCode = savedDefault_;
         DeleteFileA(settingsPath_.c_str());
@@ -54,8 +52,8 @@ protected:
 
     // Opens the link to the simulator and forgets what the opening sent.
     void ConnectSim() {
-        ASSERT_EQ(g_instrument.bluetooth.OpenPort("Dize_4711"), 1) << g_instrument.bluetooth.GetErrorText();
-        g_instrument.current = &g_instrument.bluetooth;
+        ASSERT_EQ(g_instrument.links.bluetooth.OpenPort("Dize_4711"), 1) << g_instrument.links.bluetooth.GetErrorText();
+        g_instrument.links.current = &g_instrument.links.bluetooth;
         ASSERT_TRUE(g_instrument.IsConnected());
         sim_.Log().Clear();
     }

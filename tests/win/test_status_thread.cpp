@@ -106,13 +106,13 @@ TEST_F(StatusThreadTest, PollAnswersChangeTheCalibratedFlag) {
     };
     const Case cases[] = {{142, 0}, {131, 0}, {132, 0}, {133, 0}, {7, 1}, {2, 1}};
     for (const Case& c : cases) {
-        g_instrument.calibrated = 1;
+        g_instrument.calibration.calibrated = 1;
         std::size_t from = sim_.Log().Size();
         sim_.Arm(sim::Fault::Matching("meas done?").Status(c.status));
         ASSERT_GE(sim_.Log().WaitFor("meas done?", 2000, from), 0);
         // The reply is handled once the next poll has been sent.
         ASSERT_GE(sim_.Log().WaitFor("meas done?", 2000, sim_.Log().Size()), 0);
-        EXPECT_EQ(g_instrument.calibrated, c.calibratedAfter) << c.status;
+        EXPECT_EQ(g_instrument.calibration.calibrated, c.calibratedAfter) << c.status;
     }
 }
 
@@ -130,22 +130,22 @@ TEST_F(StatusThreadTest, APendingStepIsPolledToItsEnd) {
 }
 
 TEST_F(StatusThreadTest, WithPollingOffTriggeredMeasurementsStayOnTheInstrument) {
-    g_instrument.polling = 0;
+    g_instrument.links.polling = 0;
     ClearSent();
     sim_.TriggerMeasurement();
     EXPECT_LT(WaitDataReady(800), 0.0);
     EXPECT_TRUE(Sent().empty());
-    g_instrument.polling = 1;
+    g_instrument.links.polling = 1;
     EXPECT_GE(WaitDataReady(kCycleMs + kSlackMs + 200), 0.0);
 }
 
 TEST_F(StatusThreadTest, ALinkFailureDisconnectsOnTheThreadAndEndsIt) {
     sim_.Arm(sim::Fault::Matching("meas done?").Drop());
     double start = NowMs();
-    while (g_instrument.statusThreadRunning != 0 && NowMs() - start < 5000) Sleep(10);
-    EXPECT_EQ(g_instrument.statusThreadRunning, 0);
+    while (g_instrument.links.statusThreadRunning != 0 && NowMs() - start < 5000) Sleep(10);
+    EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
     EXPECT_EQ(g_instrument.IsConnected(), 0);
-    EXPECT_EQ(g_instrument.stopFlag, 1);
+    EXPECT_EQ(g_instrument.links.stopFlag, 1);
 }
 
 // A thread that ended itself does not keep a later connection's thread from polling,
@@ -153,14 +153,14 @@ TEST_F(StatusThreadTest, ALinkFailureDisconnectsOnTheThreadAndEndsIt) {
 TEST_F(StatusThreadTest, ANewThreadPollsAfterOneEndedItself) {
     sim_.Arm(sim::Fault::Matching("meas done?").Drop());
     double start = NowMs();
-    while (g_instrument.statusThreadRunning != 0 && NowMs() - start < 5000) Sleep(10);
+    while (g_instrument.links.statusThreadRunning != 0 && NowMs() - start < 5000) Sleep(10);
     ASSERT_EQ(g_instrument.IsConnected(), 0);
 
     linktest::TcpSimServer again(sim_);
     fakes_.tcpPort = again.Port();
-    ASSERT_EQ(g_instrument.bluetooth.OpenPort("Dize-Sim"), 1);
+    ASSERT_EQ(g_instrument.links.bluetooth.OpenPort("Dize-Sim"), 1);
     ASSERT_TRUE(g_instrument.StartStatusThread());
-    EXPECT_NE(g_instrument.statusThreadRunning, 0);
+    EXPECT_NE(g_instrument.links.statusThreadRunning, 0);
     SetSim("spin", DistinctSpectrum(2.0));
     sim_.TriggerMeasurement();
     EXPECT_GE(WaitDataReady(kCycleMs + kSlackMs + 200), 0.0);
@@ -172,19 +172,19 @@ TEST_F(StatusThreadTest, ANewThreadPollsAfterOneEndedItself) {
 // With the link closed the thread sends nothing and stays asleep, and a stop
 // request still ends it at once.
 TEST_F(StatusThreadTest, ClosedLinkMeansNoPollsAndNoSpinning) {
-    g_instrument.bluetooth.ClosePort();
+    g_instrument.links.bluetooth.ClosePort();
     Sleep(300);
     ClearSent();
-    FILETIME before = ThreadCpu(g_instrument.statusThread);
+    FILETIME before = ThreadCpu(g_instrument.links.statusThread);
     Sleep(1000);
-    FILETIME after = ThreadCpu(g_instrument.statusThread);
+    FILETIME after = ThreadCpu(g_instrument.links.statusThread);
     EXPECT_TRUE(Sent().empty());
     EXPECT_LT(CpuMs(after) - CpuMs(before), 20.0);
 
     double start = NowMs();
     g_instrument.StopStatusThread();
     EXPECT_LT(NowMs() - start, 250.0);
-    EXPECT_EQ(g_instrument.statusThreadRunning, 0);
+    EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
 }
 
 TEST_F(StatusThreadTest, StopReturnsSoonAfterTheThreadEnds) {
@@ -192,8 +192,8 @@ TEST_F(StatusThreadTest, StopReturnsSoonAfterTheThreadEnds) {
     double start = NowMs();
     g_instrument.StopStatusThread();
     EXPECT_LT(NowMs() - start, 250.0);
-    EXPECT_EQ(g_instrument.statusThreadRunning, 0);
-    EXPECT_EQ(g_instrument.statusThread, nullptr);
+    EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
+    EXPECT_EQ(g_instrument.links.statusThread, nullptr);
 }
 
 }  // namespace
