@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/deadline.h"
 #include "base/message_pump.h"
 
 namespace {
@@ -31,10 +32,9 @@ CCancelThread::~CCancelThread() {
 }
 
 DWORD CCancelThread::WaitPumping(DWORD count, const HANDLE* handles, DWORD limitMs) {
-    const DWORD start = GetTickCount();
+    const Deadline limit(limitMs);
     for (;;) {
-        const DWORD waited = GetTickCount() - start;
-        const DWORD left = waited >= limitMs ? 0 : limitMs - waited;
+        const DWORD left = limit.RemainingMs();
         const DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, left < kStepMs ? left : kStepMs, QS_ALLINPUT);
         PumpMessages();
         if (r < WAIT_OBJECT_0 + count) return r;
