@@ -3,7 +3,8 @@
 # the layers below it: api/ on top, then interpreter/, files/, jobs/, dialogs/, then
 # control/, with ui/ and link/ side by side beneath it and base/ at the bottom. The
 # public header include/ belongs to the exported surface; the interpreter, whose
-# keywords run exports, may include it too.
+# keywords run exports, may include it too. The simulator stands for the firmware and
+# shares nothing with the driver.
 # Usage: check-layers.sh [SOURCE_DIR]; prints every include that breaks the rule and
 # exits 1 if there is one.
 set -u
@@ -19,6 +20,7 @@ declare -A allowed=(
     [files]="files jobs dialogs control ui link base"
     [interpreter]="interpreter files jobs dialogs control ui link base include"
     [api]="api interpreter files jobs dialogs control ui link base include"
+    [sim]="sim"
 )
 
 status=0
