@@ -25,6 +25,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterSettingsCommands(table);
     RegisterMeasurementCommands(table);
     RegisterCalibrationCommands(table);
+    RegisterJobCommands(table);
 }
 
 }  // namespace sim

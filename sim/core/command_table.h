@@ -52,6 +52,7 @@ void RegisterIdentityCommands(CommandTable& table);
 void RegisterSettingsCommands(CommandTable& table);
 void RegisterMeasurementCommands(CommandTable& table);
 void RegisterCalibrationCommands(CommandTable& table);
+void RegisterJobCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

@@ -242,6 +242,35 @@ ControlResult HandleControlLine(Instrument& instrument, const std::string& rawLi
         for (const LogEntry& entry : entries) text += "\n" + FormatLogLine(entry);
         return Answer(text);
     }
+    if (verb == "stored") {
+        std::vector<std::pair<std::string, std::string>> entries = StoredDataEntries(instrument.State().stored);
+        std::string text = "OK " + std::to_string(entries.size());
+        for (const auto& e : entries) text += "\n" + e.first + " " + Escape(e.second);
+        return Answer(text);
+    }
+    if (verb == "addsample" || verb == "addstandard") {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const std::string& word : options) {
+            Option o;
+            if (!SplitOption(word, o, error)) return Error(error);
+            pairs.emplace_back(o.key, o.value);
+        }
+        bool ok = true;
+        instrument.Modify([&](InstrumentState& state) {
+            if (verb == "addsample") {
+                ok = AddStoredSample(state.stored, pairs, error);
+                return;
+            }
+            StoredStandard standard;
+            for (const auto& p : pairs) {
+                if (p.first == "name") standard.name = p.second;
+                else if (p.first == "guid") standard.guid = p.second;
+                else ok = false, error = "bad standard option " + p.first;
+            }
+            if (ok) state.stored.standards.push_back(standard);
+        });
+        return ok ? Answer("OK") : Error(error);
+    }
     if (verb == "count") return Answer("OK " + std::to_string(instrument.CommandsReceived()));
     if (verb == "clearlog") {
         instrument.Log().Clear();

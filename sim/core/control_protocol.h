@@ -13,6 +13,10 @@
 //   clearfaults                   OK            faults, busy rules and busy operation
 //   log                           OK <n>, then n lines "<index> <ms> <escaped payload>"
 //   count                         OK <commands received since start>
+//   stored                        OK <n>, then n lines "<key> <escaped value>": the
+//                                 jobs, projects, standards and samples held
+//   addsample <option>...         OK            time= spin= spex= standard= tags= tagstatus=<hex>
+//   addstandard <option>...       OK            name= guid=
 //   clearlog                      OK
 //   wait match=<glob> [timeout=<ms>] [from=<n>]   OK <position> | ERR timeout
 //   reset                         OK            initial state, no faults, empty log; the

@@ -65,6 +65,58 @@ struct Profiling {
     std::string created = "01/15/24";
 };
 
+// What the instrument stores for its offline mode: jobs, projects, standards and the
+// samples measured with them (commands_jobs.cpp).
+struct StoredTolerance {
+    std::string type, geometry, illumObs, high, low, coef;  // as sent
+    bool asymmetric = false;
+    bool enabled = false;
+};
+
+struct StoredStandard {
+    std::string name, guid;
+    std::map<std::string, std::string> refl;      // set name -> its 31 values as sent
+    std::map<int, StoredTolerance> tolerances;    // slots 1 to 6
+};
+
+struct StoredJob {
+    std::string name;
+    std::vector<std::string> lines;  // each "Job Set ..." command after "Job New", as sent
+    std::vector<int> standards;      // numbers of the standards stored while it was open
+};
+
+struct StoredSample {
+    std::string timeStamp = "12:34:56 12/31/19";  // "Sample Get TimeStamp" payload
+    std::map<std::string, std::string> refl;      // set name -> "Sample Get Refl" payload
+    int standard = 0;                             // 1-based; 0 for none
+    std::string jobTags;                          // "Sample Get JobTags" payload
+    int jobTagsStatus = 0;                        // non-zero: that command fails with it
+};
+
+struct StoredData {
+    static constexpr int kMaxTolerances = 6;
+    int maxJobs = 20;
+    int maxStandards = 1000;
+    std::vector<StoredJob> jobs;
+    std::vector<StoredJob> projects;              // no lines
+    std::vector<StoredStandard> standards;        // numbered from 1
+    std::vector<StoredSample> samples;            // numbered from 1
+    int images = 0;
+    // Being defined: from "... New" to "... Store".
+    std::optional<StoredJob> openJob;
+    std::optional<StoredJob> openProject;
+    std::optional<StoredStandard> openStandard;
+};
+
+// Every stored value as (key, value): "job.1.name", "job.1.line" (one per line),
+// "job.1.standards", "project.1.name", "standard.1.refl.SPIN", "standard.1.tol.2.high",
+// "sample.1.time", ... in a fixed order; the control channel's "stored" lists them.
+std::vector<std::pair<std::string, std::string>> StoredDataEntries(const StoredData& data);
+// Appends a sample from control options time=, spin=, spex=, standard=, tags=,
+// tagstatus=<hex>; false with `error` on an unknown option or a bad number.
+bool AddStoredSample(StoredData& data, const std::vector<std::pair<std::string, std::string>>& options,
+                     std::string& error);
+
 struct Param {
     std::string name;   // as first defined
     std::string value;
@@ -84,6 +136,7 @@ struct InstrumentState {
     std::string allowedColorSpaces = "LAB LCH";
     std::string allowedIllumObs = "A/10 D65/10 F2/10";
     int modelConfigStores = 0;
+    StoredData stored;
 
     Param* FindParam(const std::string& name);
     void SetParam(const std::string& name, const std::string& value);

@@ -26,6 +26,8 @@ enum Status : int {
     kStatusNotReady = 148,
     kStatusUvRunning = 158,
     kStatusUvRunning2 = 159,
+    kStatusStorageFull = 160,   // no room for another job, project or standard
+    kStatusNoJobTags = 200,     // a sample measured outside any job
 };
 
 struct Reply {
