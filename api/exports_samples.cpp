@@ -1,7 +1,8 @@
 // Stored-sample exports.
-#include "base/export_support.h"
+#include "control/instrument.h"
 #include "control/port_lock.h"
 #include "include/spectro_driver.h"
+#include "base/export_support.h"
 
 extern "C" {
 
@@ -10,28 +11,25 @@ int ClearSamples(void) {
 }
 
 int GetSampleCount(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_instrument.GetSampleCount(); });
 }
 
-int SetCurrentSample(int) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+int SetCurrentSample(int index) {
+    return WithPortLock(0, [index] { return g_instrument.SetCurrentSample(index); });
 }
 
-int GetSampleTagCount(void) { return 0; }
+int GetSampleTagCount(void) { return g_instrument.GetSampleTagCount(); }
 
-const char* GetSampleTag(int) { return ""; }
+const char* GetSampleTag(int index) { return g_instrument.GetSampleTag(index); }
 
-float GetSampleData(int, int) { return -1.0f; }
+float GetSampleData(int set, int index) { return g_instrument.GetSampleData(set, index); }
 
-const char* GetSampleReference(void) { return ""; }
+const char* GetSampleReference(void) { return g_instrument.GetSampleReference(); }
 
-int* GetSampleDateTime(void) {
-    static int dateTime[6] = {};
-    return dateTime;
-}
+int* GetSampleDateTime(void) { return g_instrument.GetSampleDateTime(); }
 
-const char* GetSampleGroup(void) { return ""; }
+const char* GetSampleGroup(void) { return g_instrument.GetSampleGroup(); }
 
-const char* GetSampleAttributes(void) { return ""; }
+const char* GetSampleAttributes(void) { return g_instrument.GetSampleAttributes(); }
 
 }  // extern "C"

@@ -28,7 +28,7 @@ const char* GetOption(const char* setting) { return g_instrument.GetOption(setti
 int SetOption(const char* setting, const char* value) { return g_instrument.SetOption(setting, value); }
 
 int SetOfflineMode(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_instrument.SetOfflineMode(); });
 }
 
 }  // extern "C"

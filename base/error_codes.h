@@ -61,6 +61,8 @@ constexpr int kJobPath = 20992;            // 0x5200
 constexpr int kJobLoad = 20993;            // 0x5201
 constexpr int kJobCompile = 20995;         // 0x5203
 constexpr int kJobNoStandards = 20997;     // 0x5205
+// The job queue takes no more jobs than one transmission handles.
+constexpr int kJobQueueFull = 20998;       // 0x5206
 constexpr int kRestoreInvalid = 21001;     // 0x5209
 constexpr int kTempFolder = 21002;         // 0x520A
 constexpr int kBackupFile = 21003;         // 0x520B
@@ -83,6 +85,16 @@ constexpr const char* kSerialOpen = "FAILED to Open Serial Port";
 constexpr const char* kOsErrorCode = "OS ERROR CODE 0x%X ";
 // The Debug form of a "meas done?" status kept as the error text.
 constexpr const char* kStatusPair = "<%02X>";
+constexpr const char* kSampleDataShort = "ReadSampleData: Insufficient spectral data - Angle=%s, Last WL=%d";
+constexpr const char* kAddJobPath = "FAILED AddJob: Invalid Job path";
+constexpr const char* kAddJobLoad = "FAILED AddJob: Job Load";
+constexpr const char* kAddJobNoStandards = "FAILED AddJob: Invalid Job - No Standards";
+constexpr const char* kAddJobMemory = "FAILED AddJob: Out of memory";
+constexpr const char* kJobQueueFull = "FAILED AddJob: Job queue full (%d jobs)";
+constexpr const char* kJobCompile = "FAILED Compile Job";
+constexpr const char* kDownloadNotFound = "DownloadJob: File NOT Found (%s)";
+constexpr const char* kDownloadOpen = "FAILED DownloadJob: File Open (%s)";
+constexpr const char* kDownloadLongLine = "FAILED DownloadJob: Line too long (%s)";
 
 // Start-up.
 constexpr const char* kDataFolder = "Unable to create data folder %s - Code 0x%lX";

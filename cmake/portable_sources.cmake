@@ -19,9 +19,12 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/control/command_reply.cpp
     ${CMAKE_SOURCE_DIR}/control/identity_text.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/command_line.cpp
+    ${CMAKE_SOURCE_DIR}/base/decimal_number.cpp
+    ${CMAKE_SOURCE_DIR}/control/sample_reply.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job_values.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job_source_reader.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job_items.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job_compiler.cpp
+    ${CMAKE_SOURCE_DIR}/jobs/standard_commands.cpp
 )

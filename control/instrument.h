@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "control/command_reply.h"
+#include "control/sample_record.h"
 #include "control/stop_event.h"
 #include "base/critical_section.h"
 #include "control/port_lock.h"
@@ -112,6 +113,14 @@ struct MeasurementState {
     }
 };
 
+// The stored sample read back last (control/samples.cpp): written under the port
+// lock, read by the sample getters without it.
+struct SampleState {
+    SampleRecord record;
+
+    void Reset() { record.Clear(); }
+};
+
 // The job queue's state.
 struct JobState {
     int onlyProjects = 0;  // the jobs of the current transmission are all projects
@@ -170,6 +179,7 @@ public:
     CalibrationState calibration;
     MeasurementState measurement;
     JobState jobs;
+    SampleState samples;
     LinkState links;
     LookupMaps maps;
 
@@ -276,6 +286,33 @@ public:
     int RunSettingCommand(const std::string& command, std::string* payload = nullptr);
     // "Param Get <name>"; on success `value` is the number at the start of the payload.
     int ParamGet(const char* name, int& value);
+
+    // ---- offline mode (control/offline_mode.cpp) ----
+    // Lets the instrument choose standards and store samples on its own, and shows
+    // its jobs screen (measure screen when it takes no jobs or got only projects).
+    int SetOfflineMode();
+
+    // ---- stored samples (control/samples.cpp) ----
+    // GetSampleCount and SetCurrentSample run under the port lock; the getters read
+    // the record without it (a host reading while another thread refills it may see
+    // a record being filled, never freed memory).
+    int GetSampleCount();
+    // Reads sample `index` (from 1) into the record; 0 for an index below 1, with the
+    // record left as it was.
+    int SetCurrentSample(int index);
+    int ReadSampleData(int index);
+    const SampleRecord& CurrentSample() const { return samples.record; }
+    int GetSampleTagCount() const { return samples.record.tagCount; }
+    // Tag `index` (0 to 5); an empty text beyond the tag count.
+    const char* GetSampleTag(int index) const;
+    // -1.0 for a set the sample does not have; 0.0 outside the row.
+    float GetSampleData(int set, int index) const;
+    const char* GetSampleReference() const { return samples.record.standardGuid; }
+    const char* GetSampleStandardName() const { return samples.record.standardName; }
+    // Year, month, day, hour, minute, second, copied into one static array per call.
+    int* GetSampleDateTime() const;
+    const char* GetSampleGroup() const { return samples.record.group; }
+    const char* GetSampleAttributes() const { return samples.record.attributes; }
 
 private:
     static DWORD WINAPI StatusThreadMain(void* self);

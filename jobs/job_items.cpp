@@ -2,6 +2,7 @@
 
 #include "base/text_util.h"
 #include "jobs/job.h"
+#include "base/decimal_number.h"
 #include "jobs/job_values.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool ScanPrefixedNumber(const std::string& text, size_t& pos, const char* letter
     size_t end = digits;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     if (end == digits) return false;
-    number = ParseJobInt(text.substr(i, end - i));
+    number = ParseDecimalInt(text.substr(i, end - i));
     pos = end;
     return true;
 }
@@ -56,7 +57,7 @@ bool CItemHeader::ParseKey(const std::string& key, const std::string& value) {
     if (key == "comment") {
         SetComment(BlanksToUnderscores(value));
     } else if (key == "version") {
-        version_ = ParseJobInt(value);
+        version_ = ParseDecimalInt(value);
     } else if (key == "jobid") {
         CopyField(jobId_, value);
         job_->Tags().SetTagText(0, ":JBI:" + value);
@@ -92,21 +93,21 @@ bool CItemStds::ParseKey(const std::string& key, const std::string& value) {
     if (EqualsNoCase(key, "comment")) {
         SetComment(value);
     } else if (StartsWithNoCase(key, "std_id")) {
-        int n = ParseJobInt(key.substr(6));
+        int n = ParseDecimalInt(key.substr(6));
         if (n >= kStandards) return false;
         if (n < 0) return true;
         current_ = n;
         CopyField(standards_[n].id, value);
     } else if (StartsWithNoCase(key, "std") && !hasTol) {
-        int n = ParseJobInt(key.substr(3));
+        int n = ParseDecimalInt(key.substr(3));
         if (n < 0 || n >= kStandards) return true;
         current_ = n;
         CopyField(standards_[n].name, BlanksToUnderscores(CutItemValue(value)));
     } else if (StartsWithNoCase(key, "num tol")) {
-        int n = ParseJobInt(key.substr(7));
+        int n = ParseDecimalInt(key.substr(7));
         if (n < 0 || n >= kStandards) return true;
         current_ = n;
-        int count = ParseJobInt(value);
+        int count = ParseDecimalInt(value);
         standards_[n].toleranceCount =
             count > SpectroReference::kTolerances ? SpectroReference::kTolerances : (count < 0 ? 0 : count);
     } else if (StartsWithNoCase(key, "std")) {
@@ -152,7 +153,7 @@ void CItemStds::ParseTolerance(const std::string& key, const std::string& value)
                 if (i >= value.size() || value[i] != ',') break;
                 ++i;
             }
-            if (!ScanJobFloat(value, i, numbers[k])) break;
+            if (!ScanDecimalFloat(value, i, numbers[k])) break;
             ++numberCount;
         }
     }
@@ -184,7 +185,7 @@ void CItemStds::ParseReflectance(const std::string& key, const std::string& valu
     if (fields.empty()) return;
     CopyField(standard.angleNames[row], fields[0]);
     for (size_t k = 1; k < fields.size() && k <= SpectroReference::kValues; ++k)
-        standard.reflectances[row][k - 1] = ParseJobFloat(fields[k]);
+        standard.reflectances[row][k - 1] = ParseDecimalFloat(fields[k]);
 }
 
 int CItemTags::GetCount() const {
@@ -208,7 +209,7 @@ bool CItemTags::ParseKey(const std::string& key, const std::string& value) {
     if (key == "comment") {
         SetComment(value);
     } else if (key.compare(0, 3, "tag") == 0) {
-        int n = ParseJobInt(key.substr(3));
+        int n = ParseDecimalInt(key.substr(3));
         if (n >= 0 && n < kTags - 1) SetTagText(n + 1, CutItemValue(value));
     }
     return true;
@@ -227,7 +228,7 @@ bool StepText::ParseKey(const std::string& key, const std::string& value) {
         return true;
     }
     if (EqualsNoCase(key, "imagelayout")) {
-        imageLayout = ParseJobInt(value);
+        imageLayout = ParseDecimalInt(value);
         return true;
     }
     return false;
@@ -252,7 +253,7 @@ bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
         }
         SetTagSlot(0, index);
     } else if (EqualsNoCase(key, "average")) {
-        average_ = ParseJobInt(value);
+        average_ = ParseDecimalInt(value);
     } else if (EqualsNoCase(key, "tags")) {
         int slot = 1;
         for (const std::string& name : SplitList(value)) {
@@ -273,9 +274,9 @@ bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
     } else if (EqualsNoCase(key, "readkey")) {
         readKey_ = IsTrueOrOne(value) ? 1 : 0;
     } else if (EqualsNoCase(key, "colorspace")) {
-        colorSpace_ = ParseJobInt(value);
+        colorSpace_ = ParseDecimalInt(value);
     } else if (EqualsNoCase(key, "illumobs")) {
-        illumObs_ = ParseJobInt(value);
+        illumObs_ = ParseDecimalInt(value);
     }
     return true;
 }
@@ -283,21 +284,21 @@ bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
 bool CItemPrompt::ParseKey(const std::string& key, const std::string& value) {
     if (text_.ParseKey(key, value)) return true;
     if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "beep")) beep_ = ParseJobInt(value);
+    else if (EqualsNoCase(key, "beep")) beep_ = ParseDecimalInt(value);
     return true;
 }
 
 bool CItemLoopBegin::ParseKey(const std::string& key, const std::string& value) {
     if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "endindex")) endIndex_ = ParseJobInt(value);
+    else if (EqualsNoCase(key, "endindex")) endIndex_ = ParseDecimalInt(value);
     else if (EqualsNoCase(key, "forever")) forever_ = IsTrueOrOne(value) ? 1 : 0;
-    else if (EqualsNoCase(key, "times")) times_ = ParseJobInt(value);
+    else if (EqualsNoCase(key, "times")) times_ = ParseDecimalInt(value);
     return true;
 }
 
 bool CItemLoopEnd::ParseKey(const std::string& key, const std::string& value) {
     if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "beginindex")) beginIndex_ = ParseJobInt(value);
+    else if (EqualsNoCase(key, "beginindex")) beginIndex_ = ParseDecimalInt(value);
     return true;
 }
 
@@ -315,7 +316,7 @@ bool CItemJobPrompt::ParseKey(const std::string& key, const std::string& value) 
     if (EqualsNoCase(key, "comment")) SetComment(value);
     else if (EqualsNoCase(key, "prompt")) CopyField(prompt_, CutItemValue(value));
     else if (EqualsNoCase(key, "std")) CopyField(standard_, value);
-    else if (EqualsNoCase(key, "std_id")) standardNumber_ = ParseJobInt(value);
-    else if (EqualsNoCase(key, "readkey")) readKey_ = ParseJobInt(value);
+    else if (EqualsNoCase(key, "std_id")) standardNumber_ = ParseDecimalInt(value);
+    else if (EqualsNoCase(key, "readkey")) readKey_ = ParseDecimalInt(value);
     return true;
 }

@@ -15,7 +15,7 @@ const char* const kDefaultParams[][2] = {
     {"MeasAverageNum", "1"}, {"AllowSampleStore", "0"}, {"VolumeLevel", "2"},
     {"MeasTriggerMode", "2"}, {"PowerManagement", "0"}, {"ColorSpace", "1"},
     {"IllumObs", "9"}, {"Handedness", "0"}, {"Metamerism1", "0"},
-    {"Metamerism2", "4"}, {"UseExtendedRefls", "0"}, {"MeasLampMode", "0"}, {"AllowStdAuto", "0"},
+    {"Metamerism2", "4"}, {"UseExtendedRefls", "0"}, {"MeasLampMode", "0"}, {"AllowStdAuto", "0"}, {"Average", "1"},
     {"UVSetting", "0"},
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jobs/job.h"
+#include "base/decimal_number.h"
 #include "jobs/job_values.h"
 #include "tests/native/job_fixture.h"
 
@@ -32,15 +33,15 @@ TEST(JobSource, CutItemValue) {
 }
 
 TEST(JobSource, NumbersIgnoreTheLocaleAndSaturate) {
-    EXPECT_EQ(ParseJobInt("  -12abc"), -12);
-    EXPECT_EQ(ParseJobInt("+7"), 7);
-    EXPECT_EQ(ParseJobInt("x1"), 0);
-    EXPECT_EQ(ParseJobInt("99999999999999"), 2147483647);
-    EXPECT_EQ(ParseJobInt("-99999999999999"), -2147483647 - 1);
-    EXPECT_FLOAT_EQ(ParseJobFloat(" 0.125"), 0.125f);
-    EXPECT_FLOAT_EQ(ParseJobFloat("-1.5e1"), -15.0f);
-    EXPECT_FLOAT_EQ(ParseJobFloat("1,5"), 1.0f);
-    EXPECT_FLOAT_EQ(ParseJobFloat("abc"), 0.0f);
+    EXPECT_EQ(ParseDecimalInt("  -12abc"), -12);
+    EXPECT_EQ(ParseDecimalInt("+7"), 7);
+    EXPECT_EQ(ParseDecimalInt("x1"), 0);
+    EXPECT_EQ(ParseDecimalInt("99999999999999"), 2147483647);
+    EXPECT_EQ(ParseDecimalInt("-99999999999999"), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(ParseDecimalFloat(" 0.125"), 0.125f);
+    EXPECT_FLOAT_EQ(ParseDecimalFloat("-1.5e1"), -15.0f);
+    EXPECT_FLOAT_EQ(ParseDecimalFloat("1,5"), 1.0f);
+    EXPECT_FLOAT_EQ(ParseDecimalFloat("abc"), 0.0f);
     EXPECT_EQ(FormatFixed6(1.5), "1.500000");
     EXPECT_EQ(FormatFixed6(-0.0000004), "-0.000000");
     EXPECT_EQ(FormatFixed6(0.1234567), "0.123457");

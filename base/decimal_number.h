@@ -1,0 +1,21 @@
+// Numbers read and written with a decimal point whatever the host's locale: the host
+// owns the process locale, so nothing here reads or sets it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Leading white space and a sign are accepted, reading stops at the first character
+// that is not a digit, and no digits read as 0. Values beyond the int range saturate.
+int ParseDecimalInt(const std::string& text);
+
+// Reads a decimal number (white space, sign, digits with an optional decimal point
+// and exponent, or "inf"/"nan") at `pos`. On success sets `value`, moves `pos` past
+// the number and returns true; otherwise leaves both.
+bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value);
+
+// The number at the start of `text` as ScanDecimalFloat reads it; 0 when there is none.
+float ParseDecimalFloat(const std::string& text);
+
+// The value as printf's "%f" writes it in the "C" locale: six decimals after a point.
+std::string FormatFixed6(double value);

@@ -1,0 +1,54 @@
+#include "control/sample_reply.h"
+
+#include "base/decimal_number.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void SkipSpace(const std::string& text, size_t& pos) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+}
+
+bool SkipWord(const std::string& text, size_t& pos) {
+    SkipSpace(text, pos);
+    size_t start = pos;
+    while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+    return pos > start;
+}
+
+// scanf's "%d": blanks, a sign, at least one digit.
+bool ScanInt(const std::string& text, size_t& pos, int& value) {
+    SkipSpace(text, pos);
+    size_t digits = pos;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == digits) return false;
+    value = ParseDecimalInt(text.substr(pos, end - pos));
+    pos = end;
+    return true;
+}
+
+bool Expect(const std::string& text, size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+}  // namespace
+
+bool ParseSampleTimeStamp(const std::string& reply, int (&stamp)[6]) {
+    size_t pos = 0;
+    int hour, minute, second, month, day, year;
+    if (!SkipWord(reply, pos) || !SkipWord(reply, pos)) return false;
+    if (!ScanInt(reply, pos, hour) || !Expect(reply, pos, ':') || !ScanInt(reply, pos, minute) ||
+        !Expect(reply, pos, ':') || !ScanInt(reply, pos, second) || !ScanInt(reply, pos, month) ||
+        !Expect(reply, pos, '/') || !ScanInt(reply, pos, day) || !Expect(reply, pos, '/') ||
+        !ScanInt(reply, pos, year))
+        return false;
+    if (year < 1000) year += 2000;
+    const int values[6] = {year, month, day, hour, minute, second};
+    for (int i = 0; i < 6; ++i) stamp[i] = values[i];
+    return true;
+}
