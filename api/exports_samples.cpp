@@ -2,12 +2,12 @@
 #include "control/instrument.h"
 #include "control/port_lock.h"
 #include "include/spectro_driver.h"
-#include "base/export_support.h"
+#include "jobs/job_queue.h"
 
 extern "C" {
 
 int ClearSamples(void) {
-    return WithPortLock(0, [] { return NotConnected(0); });
+    return WithPortLock(0, [] { return g_jobQueue.ClearSamples(); });
 }
 
 int GetSampleCount(void) {

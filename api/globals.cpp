@@ -5,6 +5,8 @@
 #include <string>
 
 #include "control/instrument.h"
+#include "jobs/job_progress_box.h"
+#include "jobs/job_queue.h"
 #include "control/model_profile.h"
 #include "base/critical_section.h"
 #include "base/language.h"
@@ -28,6 +30,8 @@ std::wstring g_languageFilePath;
 std::wstring g_languageCode;
 ModelProfile g_modelProfile;
 CInstrument g_instrument;
+JobProgressBox g_jobProgressBox;
+CJobQueue g_jobQueue(g_instrument, g_jobProgressBox);
 
 // Plain values: constant-initialised before any code runs.
 int g_deviceServiceMode = 0;

@@ -86,14 +86,14 @@ SPECTRO_API const char* SPECTRO_CALL GetAvailableSettings(void);
 SPECTRO_API const char* SPECTRO_CALL GetSettingOptions(const char* setting);
 SPECTRO_API const char* SPECTRO_CALL GetOption(const char* setting);
 SPECTRO_API int SPECTRO_CALL SetOption(const char* setting, const char* value);
-SPECTRO_API int SPECTRO_CALL SetOfflineMode(void);
+SPECTRO_API int SPECTRO_CALL SetOfflineMode(void); /* instrument: standards chosen and samples stored on its own; 1, or 0 */
 
 /* Jobs and references. */
-SPECTRO_API int SPECTRO_CALL AddJob(const char* path);
-SPECTRO_API int SPECTRO_CALL TransmitJobs(void);
-SPECTRO_API int SPECTRO_CALL ClearJobs(void);
+SPECTRO_API int SPECTRO_CALL AddJob(const char* path); /* loads a job source into the queue (at most 25 jobs); 1, or 0; no instrument */
+SPECTRO_API int SPECTRO_CALL TransmitJobs(void); /* instrument: stores the queued jobs and their standards, goes offline, empties the queue; 1, or 0 */
+SPECTRO_API int SPECTRO_CALL ClearJobs(void); /* instrument: erases jobs, images, projects, standards, samples; empties the queue; 1, or 0 */
 SPECTRO_API int SPECTRO_CALL GetMaxJobs(void);
-SPECTRO_API int SPECTRO_CALL ClearReferences(void);
+SPECTRO_API int SPECTRO_CALL ClearReferences(void); /* instrument: erases standards and samples; 1, or 0 */
 SPECTRO_API int SPECTRO_CALL GetMaxReferences(void);
 SPECTRO_API int SPECTRO_CALL GetStoredReferences(void);
 SPECTRO_API int SPECTRO_CALL SetCurrentReference(int index);
@@ -109,16 +109,16 @@ SPECTRO_API const char* SPECTRO_CALL GetTolSecondaryIllumObs(void);
 SPECTRO_API float SPECTRO_CALL GetTolValue(int index);
 
 /* Samples. */
-SPECTRO_API int SPECTRO_CALL ClearSamples(void);
-SPECTRO_API int SPECTRO_CALL GetSampleCount(void);
-SPECTRO_API int SPECTRO_CALL SetCurrentSample(int index);
-SPECTRO_API int SPECTRO_CALL GetSampleTagCount(void);
-SPECTRO_API const char* SPECTRO_CALL GetSampleTag(int index);
-SPECTRO_API float SPECTRO_CALL GetSampleData(int set, int index);
-SPECTRO_API const char* SPECTRO_CALL GetSampleReference(void);
-SPECTRO_API int* SPECTRO_CALL GetSampleDateTime(void);
-SPECTRO_API const char* SPECTRO_CALL GetSampleGroup(void);
-SPECTRO_API const char* SPECTRO_CALL GetSampleAttributes(void);
+SPECTRO_API int SPECTRO_CALL ClearSamples(void); /* instrument: erases stored samples; 1 (also when none), or 0 */
+SPECTRO_API int SPECTRO_CALL GetSampleCount(void); /* instrument: number of stored samples; 0 on failure */
+SPECTRO_API int SPECTRO_CALL SetCurrentSample(int index); /* instrument: reads sample index (from 1) for the getters below; 1, or 0 */
+SPECTRO_API int SPECTRO_CALL GetSampleTagCount(void); /* 0 to 6 tags of the current sample; no instrument */
+SPECTRO_API const char* SPECTRO_CALL GetSampleTag(int index); /* tag 0 to 5; "" beyond the tag count; no instrument */
+SPECTRO_API float SPECTRO_CALL GetSampleData(int set, int index); /* reflectance, index 0 to 30 = 400 to 700 nm; -1.0 for a set the sample lacks, 0.0 outside; no instrument */
+SPECTRO_API const char* SPECTRO_CALL GetSampleReference(void); /* GUID of the sample's standard, "" when none; no instrument */
+SPECTRO_API int* SPECTRO_CALL GetSampleDateTime(void); /* six ints: year, month, day, hour, minute, second (all 0 when unknown); static; no instrument */
+SPECTRO_API const char* SPECTRO_CALL GetSampleGroup(void); /* always ""; no instrument */
+SPECTRO_API const char* SPECTRO_CALL GetSampleAttributes(void); /* always ""; no instrument */
 
 /* Commands. */
 SPECTRO_API const char* SPECTRO_CALL Execute(const char* line);

@@ -64,3 +64,6 @@ private:
     size_t standardsSent_ = 0;
     const SpectroReference* currentStandard_ = nullptr;
 };
+
+// The driver's one queue, defined with the other globals after the instrument object.
+extern CJobQueue g_jobQueue;

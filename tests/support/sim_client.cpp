@@ -112,6 +112,26 @@ std::vector<LogEntry> SimClient::Log() {
     return entries;
 }
 
+std::vector<std::pair<std::string, std::string>> SimClient::Stored() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string answer = Request("stored");
+    long long count = 0;
+    if (!IsOk(answer) || !ParseInt(answer.substr(answer.size() > 3 ? 3 : answer.size()), count)) return entries;
+    for (long long i = 0; i < count; ++i) {
+        std::string line;
+        if (!channel_.ReadLine(line, 10000)) {
+            error_ = channel_.Error();
+            break;
+        }
+        // An empty value leaves only the key on its line.
+        const size_t blank = line.find(' ');
+        std::string value;
+        if (blank == std::string::npos) entries.emplace_back(line, value);
+        else if (Unescape(line.substr(blank + 1), value)) entries.emplace_back(line.substr(0, blank), value);
+    }
+    return entries;
+}
+
 std::vector<std::string> SimClient::LogTexts() {
     std::vector<std::string> texts;
     for (const LogEntry& entry : Log()) texts.push_back(entry.Text());

@@ -40,6 +40,9 @@ public:
     bool ClearFaults() { return Ok("clearfaults"); }
     std::vector<LogEntry> Log();
     std::vector<std::string> LogTexts();
+    // The jobs, projects, standards and samples the instrument holds, as (key, value)
+    // in the order of the "stored" control line.
+    std::vector<std::pair<std::string, std::string>> Stored();
     bool ClearLog() { return Ok("clearlog"); }
     // Position in the log of the first command at or after `from` that matches the
     // pattern, waiting up to timeoutMs for it; -1 when none came.
