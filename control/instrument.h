@@ -296,7 +296,10 @@ public:
     // GetSampleCount and SetCurrentSample run under the port lock; the getters read
     // the record without it (a host reading while another thread refills it may see
     // a record being filled, never freed memory).
+    // The number of stored samples; 0 also when the instrument could not answer.
     int GetSampleCount();
+    // The same, telling a failed query (its status or link error, not 0) from no samples.
+    int ReadSampleCount(int& count);
     // Reads sample `index` (from 1) into the record; 0 for an index below 1, with the
     // record left as it was.
     int SetCurrentSample(int index);

@@ -19,9 +19,17 @@ constexpr int kMaxStandardNumber = 1000;
 
 }  // namespace
 
-int CInstrument::GetSampleCount() {
+int CInstrument::ReadSampleCount(int& count) {
     std::string payload;
-    return RunSettingCommand("Sample Get Count", &payload) == 0 ? ReplyNumber(payload) : 0;
+    const int status = RunSettingCommand("Sample Get Count", &payload);
+    count = status == 0 ? ReplyNumber(payload) : 0;
+    return status;
+}
+
+int CInstrument::GetSampleCount() {
+    int count = 0;
+    ReadSampleCount(count);
+    return count;
 }
 
 int CInstrument::SetCurrentSample(int index) {

@@ -202,7 +202,9 @@ int CJobQueue::UploadTolerances() {
 }
 
 int CJobQueue::ClearSamples() {
-    const int n = instrument_.GetSampleCount();
+    // A count the instrument could not give is a failure, not "nothing to clear".
+    int n = 0;
+    if (instrument_.ReadSampleCount(n) != 0) return 0;
     if (n <= 0) return 1;
     const int total = (n / kSamplesPerClearSecond + 3) * 10;
     if (!progress_.Update(LoadLangString(kStringClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();

@@ -306,6 +306,10 @@ TEST_F(JobQueueTest, ClearsSendTheirCommandsInOrder) {
     EXPECT_EQ(queue_.ClearSamples(), 1);
     EXPECT_TRUE(progress_.calls.empty());
     EXPECT_EQ(Commands(), std::vector<std::string>{"Sample Get Count"});
+    // A count that fails is no success.
+    sim_.Arm(sim::Fault::Matching("Sample Get Count").Status(0x2));
+    EXPECT_EQ(queue_.ClearSamples(), 0);
+    EXPECT_EQ(LastErrorCode(), 2);
 
     sim_.Modify([](sim::InstrumentState& s) { s.stored.samples.assign(3, sim::StoredSample{}); });
     ClearSent();
