@@ -13,7 +13,7 @@ bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool MatchWordNoCase(const std::string& text, size_t pos, const char* word) {
-    return StartsWithNoCase(text.substr(pos, strlen(word)), word);
+    return StartsWithIgnoringCase(text.substr(pos, strlen(word)), word);
 }
 
 }  // namespace
@@ -32,6 +32,19 @@ int ParseDecimalInt(const std::string& text) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+bool ScanDecimalInt(const std::string& text, size_t& pos, int& value) {
+    size_t i = pos;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    size_t digits = i;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    size_t end = digits;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    if (end == digits) return false;
+    value = ParseDecimalInt(text.substr(i, end - i));
+    pos = end;
+    return true;
 }
 
 bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value) {

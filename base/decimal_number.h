@@ -9,6 +9,11 @@
 // that is not a digit, and no digits read as 0. Values beyond the int range saturate.
 int ParseDecimalInt(const std::string& text);
 
+// scanf's "%d" at `pos`: white space, a sign and at least one digit. On success sets
+// `value` (saturated as ParseDecimalInt does), moves `pos` past the digits and returns
+// true; otherwise leaves both.
+bool ScanDecimalInt(const std::string& text, size_t& pos, int& value);
+
 // Reads a decimal number (white space, sign, digits with an optional decimal point
 // and exponent, or "inf"/"nan") at `pos`. On success sets `value`, moves `pos` past
 // the number and returns true; otherwise leaves both.

@@ -27,9 +27,3 @@ std::wstring ExpandControlEscapes(const std::wstring& text);
 // The narrow text with every byte below 0x20, every byte from 0x80 up and every
 // question mark replaced by "_".
 std::string ReplaceUnsafeNarrowBytes(const std::string& text);
-
-// Letter case of the ASCII letters only, so that the host's locale never changes
-// how keys and names compare.
-bool EqualsNoCase(const std::string& a, const std::string& b);
-bool StartsWithNoCase(const std::string& text, const std::string& prefix);
-std::string ToUpperAscii(std::string text);

@@ -17,19 +17,6 @@ bool SkipWord(const std::string& text, size_t& pos) {
     return pos > start;
 }
 
-// scanf's "%d": blanks, a sign, at least one digit.
-bool ScanInt(const std::string& text, size_t& pos, int& value) {
-    SkipSpace(text, pos);
-    size_t digits = pos;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    size_t end = digits;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == digits) return false;
-    value = ParseDecimalInt(text.substr(pos, end - pos));
-    pos = end;
-    return true;
-}
-
 bool Expect(const std::string& text, size_t& pos, char c) {
     if (pos >= text.size() || text[pos] != c) return false;
     ++pos;
@@ -42,10 +29,10 @@ bool ParseSampleTimeStamp(const std::string& reply, int (&stamp)[6]) {
     size_t pos = 0;
     int hour, minute, second, month, day, year;
     if (!SkipWord(reply, pos) || !SkipWord(reply, pos)) return false;
-    if (!ScanInt(reply, pos, hour) || !Expect(reply, pos, ':') || !ScanInt(reply, pos, minute) ||
-        !Expect(reply, pos, ':') || !ScanInt(reply, pos, second) || !ScanInt(reply, pos, month) ||
-        !Expect(reply, pos, '/') || !ScanInt(reply, pos, day) || !Expect(reply, pos, '/') ||
-        !ScanInt(reply, pos, year))
+    if (!ScanDecimalInt(reply, pos, hour) || !Expect(reply, pos, ':') || !ScanDecimalInt(reply, pos, minute) ||
+        !Expect(reply, pos, ':') || !ScanDecimalInt(reply, pos, second) || !ScanDecimalInt(reply, pos, month) ||
+        !Expect(reply, pos, '/') || !ScanDecimalInt(reply, pos, day) || !Expect(reply, pos, '/') ||
+        !ScanDecimalInt(reply, pos, year))
         return false;
     if (year < 1000) year += 2000;
     const int values[6] = {year, month, day, hour, minute, second};

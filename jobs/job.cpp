@@ -36,7 +36,7 @@ std::unique_ptr<CJobItem> MakeItem(CJob* job) {
 
 int SectionTypeFromName(const std::string& line) {
     for (const SectionName& s : kSections)
-        if (EqualsNoCase(line, s.line)) return s.type;
+        if (EqualsIgnoringCase(line, s.line)) return s.type;
     return kSectionNone;
 }
 

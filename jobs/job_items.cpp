@@ -18,14 +18,8 @@ bool ScanPrefixedNumber(const std::string& text, size_t& pos, const char* letter
     const std::string prefix = letters;
     if (text.compare(pos, prefix.size(), prefix) != 0) return false;
     size_t i = pos + prefix.size();
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    size_t digits = i;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    size_t end = digits;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == digits) return false;
-    number = ParseDecimalInt(text.substr(i, end - i));
-    pos = end;
+    if (!ScanDecimalInt(text, i, number)) return false;
+    pos = i;
     return true;
 }
 
@@ -90,29 +84,29 @@ void CItemStds::BeginSection() {
 
 bool CItemStds::ParseKey(const std::string& key, const std::string& value) {
     const bool hasTol = key.find("tol") != std::string::npos;
-    if (EqualsNoCase(key, "comment")) {
+    if (EqualsIgnoringCase(key, "comment")) {
         SetComment(value);
-    } else if (StartsWithNoCase(key, "std_id")) {
+    } else if (StartsWithIgnoringCase(key, "std_id")) {
         int n = ParseDecimalInt(key.substr(6));
         if (n >= kStandards) return false;
         if (n < 0) return true;
         current_ = n;
         CopyField(standards_[n].id, value);
-    } else if (StartsWithNoCase(key, "std") && !hasTol) {
+    } else if (StartsWithIgnoringCase(key, "std") && !hasTol) {
         int n = ParseDecimalInt(key.substr(3));
         if (n < 0 || n >= kStandards) return true;
         current_ = n;
         CopyField(standards_[n].name, BlanksToUnderscores(CutItemValue(value)));
-    } else if (StartsWithNoCase(key, "num tol")) {
+    } else if (StartsWithIgnoringCase(key, "num tol")) {
         int n = ParseDecimalInt(key.substr(7));
         if (n < 0 || n >= kStandards) return true;
         current_ = n;
         int count = ParseDecimalInt(value);
         standards_[n].toleranceCount =
             count > SpectroReference::kTolerances ? SpectroReference::kTolerances : (count < 0 ? 0 : count);
-    } else if (StartsWithNoCase(key, "std")) {
+    } else if (StartsWithIgnoringCase(key, "std")) {
         ParseTolerance(key, value);
-    } else if (StartsWithNoCase(key, "refl")) {
+    } else if (StartsWithIgnoringCase(key, "refl")) {
         ParseReflectance(key, value);
     }
     return true;
@@ -159,7 +153,7 @@ void CItemStds::ParseTolerance(const std::string& key, const std::string& value)
     }
     fields += numberCount;
 
-    const std::string type = ToUpperAscii(texts[0]);
+    const std::string type = ToUpper(texts[0]);
     CopyField(record.type, type);
     CopyField(record.geometry, texts[2]);
     CopyField(record.illumObs, texts[1].substr(0, texts[1].find_first_not_of("ACDF/0123456789")));
@@ -201,7 +195,7 @@ void CItemTags::SetTagText(int index, const std::string& text) {
 
 int CItemTags::FindTagIndex(const std::string& text) const {
     for (int i = 0; i < kTags; ++i)
-        if (EqualsNoCase(text, tags_[i])) return i;
+        if (EqualsIgnoringCase(text, tags_[i])) return i;
     return -1;
 }
 
@@ -218,16 +212,16 @@ bool CItemTags::ParseKey(const std::string& key, const std::string& value) {
 bool StepText::ParseKey(const std::string& key, const std::string& value) {
     static const char* const kPromptKeys[3] = {"prompt1", "prompt2", "prompt3"};
     for (int i = 0; i < 3; ++i) {
-        if (EqualsNoCase(key, kPromptKeys[i])) {
+        if (EqualsIgnoringCase(key, kPromptKeys[i])) {
             CopyField(prompts[i], CutItemValue(value));
             return true;
         }
     }
-    if (EqualsNoCase(key, "image")) {
+    if (EqualsIgnoringCase(key, "image")) {
         SetImage(value, imagePath, imageName);
         return true;
     }
-    if (EqualsNoCase(key, "imagelayout")) {
+    if (EqualsIgnoringCase(key, "imagelayout")) {
         imageLayout = ParseDecimalInt(value);
         return true;
     }
@@ -241,7 +235,7 @@ void CItemMeas::SetTagSlot(int slot, int tagIndex) {
 bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
     if (text_.ParseKey(key, value)) return true;
     CItemTags& tags = job_->Tags();
-    if (EqualsNoCase(key, "comment")) {
+    if (EqualsIgnoringCase(key, "comment")) {
         if (value.empty()) return true;
         SetComment(value);
         // The comment also names the step's own tag, added to the tag table when new.
@@ -252,30 +246,30 @@ bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
             tags.SetTagText(index, comment_);
         }
         SetTagSlot(0, index);
-    } else if (EqualsNoCase(key, "average")) {
+    } else if (EqualsIgnoringCase(key, "average")) {
         average_ = ParseDecimalInt(value);
-    } else if (EqualsNoCase(key, "tags")) {
+    } else if (EqualsIgnoringCase(key, "tags")) {
         int slot = 1;
         for (const std::string& name : SplitList(value)) {
             if (slot >= kTagSlots) break;
             int index = tags.FindTagIndex(name.substr(0, kJobTextLength));
             if (index >= 0) SetTagSlot(slot++, index);
         }
-    } else if (EqualsNoCase(key, "all stds")) {
+    } else if (EqualsIgnoringCase(key, "all stds")) {
         allStandards_ = IsTrueOrOne(value) ? 1 : 0;
-    } else if (EqualsNoCase(key, "stds")) {
+    } else if (EqualsIgnoringCase(key, "stds")) {
         std::vector<std::string> ids = SplitList(value);
         int index = ids.empty() ? -1 : job_->Standards().FindStandardById(ids[0]);
         if (index >= 0) standardNumber_ = index + 1;
-    } else if (EqualsNoCase(key, "skippable")) {
+    } else if (EqualsIgnoringCase(key, "skippable")) {
         skippable_ = IsTrueOrOne(value) ? 1 : 0;
-    } else if (EqualsNoCase(key, "autosave")) {
+    } else if (EqualsIgnoringCase(key, "autosave")) {
         autoSave_ = IsTrueOrOne(value) ? 1 : 0;
-    } else if (EqualsNoCase(key, "readkey")) {
+    } else if (EqualsIgnoringCase(key, "readkey")) {
         readKey_ = IsTrueOrOne(value) ? 1 : 0;
-    } else if (EqualsNoCase(key, "colorspace")) {
+    } else if (EqualsIgnoringCase(key, "colorspace")) {
         colorSpace_ = ParseDecimalInt(value);
-    } else if (EqualsNoCase(key, "illumobs")) {
+    } else if (EqualsIgnoringCase(key, "illumobs")) {
         illumObs_ = ParseDecimalInt(value);
     }
     return true;
@@ -283,29 +277,29 @@ bool CItemMeas::ParseKey(const std::string& key, const std::string& value) {
 
 bool CItemPrompt::ParseKey(const std::string& key, const std::string& value) {
     if (text_.ParseKey(key, value)) return true;
-    if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "beep")) beep_ = ParseDecimalInt(value);
+    if (EqualsIgnoringCase(key, "comment")) SetComment(value);
+    else if (EqualsIgnoringCase(key, "beep")) beep_ = ParseDecimalInt(value);
     return true;
 }
 
 bool CItemLoopBegin::ParseKey(const std::string& key, const std::string& value) {
-    if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "endindex")) endIndex_ = ParseDecimalInt(value);
-    else if (EqualsNoCase(key, "forever")) forever_ = IsTrueOrOne(value) ? 1 : 0;
-    else if (EqualsNoCase(key, "times")) times_ = ParseDecimalInt(value);
+    if (EqualsIgnoringCase(key, "comment")) SetComment(value);
+    else if (EqualsIgnoringCase(key, "endindex")) endIndex_ = ParseDecimalInt(value);
+    else if (EqualsIgnoringCase(key, "forever")) forever_ = IsTrueOrOne(value) ? 1 : 0;
+    else if (EqualsIgnoringCase(key, "times")) times_ = ParseDecimalInt(value);
     return true;
 }
 
 bool CItemLoopEnd::ParseKey(const std::string& key, const std::string& value) {
-    if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "beginindex")) beginIndex_ = ParseDecimalInt(value);
+    if (EqualsIgnoringCase(key, "comment")) SetComment(value);
+    else if (EqualsIgnoringCase(key, "beginindex")) beginIndex_ = ParseDecimalInt(value);
     return true;
 }
 
 bool CItemTagAll::ParseKey(const std::string& key, const std::string& value) {
-    if (EqualsNoCase(key, "comment")) {
+    if (EqualsIgnoringCase(key, "comment")) {
         SetComment(value);
-    } else if (EqualsNoCase(key, "tags")) {
+    } else if (EqualsIgnoringCase(key, "tags")) {
         std::vector<std::string> names = SplitList(value);
         for (size_t i = 0; i < names.size() && i < kNames; ++i) CopyField(names_[i], names[i]);
     }
@@ -313,10 +307,10 @@ bool CItemTagAll::ParseKey(const std::string& key, const std::string& value) {
 }
 
 bool CItemJobPrompt::ParseKey(const std::string& key, const std::string& value) {
-    if (EqualsNoCase(key, "comment")) SetComment(value);
-    else if (EqualsNoCase(key, "prompt")) CopyField(prompt_, CutItemValue(value));
-    else if (EqualsNoCase(key, "std")) CopyField(standard_, value);
-    else if (EqualsNoCase(key, "std_id")) standardNumber_ = ParseDecimalInt(value);
-    else if (EqualsNoCase(key, "readkey")) readKey_ = ParseDecimalInt(value);
+    if (EqualsIgnoringCase(key, "comment")) SetComment(value);
+    else if (EqualsIgnoringCase(key, "prompt")) CopyField(prompt_, CutItemValue(value));
+    else if (EqualsIgnoringCase(key, "std")) CopyField(standard_, value);
+    else if (EqualsIgnoringCase(key, "std_id")) standardNumber_ = ParseDecimalInt(value);
+    else if (EqualsIgnoringCase(key, "readkey")) readKey_ = ParseDecimalInt(value);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
+#include "base/string_ids.h"
 #include "base/text_util.h"
 #include "base/text_util_ansi.h"
 #include "control/instrument.h"
@@ -17,13 +18,6 @@
 #include "jobs/standard_commands.h"
 
 namespace {
-
-constexpr int kStringCompiling = 73;
-constexpr int kStringSendingJob = 74;
-constexpr int kStringSendingStandards = 75;
-constexpr int kStringClearingJobs = 83;
-constexpr int kStringClearingStandards = 84;
-constexpr int kStringClearingSamples = 85;
 
 constexpr unsigned kClearJobsTimeoutMs = 20000;
 // Lets the box show each compiled job before the next one starts.
@@ -93,7 +87,7 @@ int CJobQueue::AddJob(const char* path) {
 }
 
 int CJobQueue::TransmitJobs() {
-    if (!progress_.Update(LoadLangString(kStringCompiling).c_str(), nullptr, 0, 10, 1)) return Stopped();
+    if (!progress_.Update(LoadLangString(textid::kCompilingJob).c_str(), nullptr, 0, 10, 1)) return Stopped();
     for (int i = 0; i <= kMaxJobs; ++i) standardStarts_[i] = projectFlags_[i] = 0;
     const int result = instrument_.SetScreen("MAIN") && CompileJobs() && StoreJobs() && instrument_.SetOfflineMode();
     DestroyJobs();
@@ -106,7 +100,7 @@ int CJobQueue::CompileJobs() {
     InstrumentCompileHost host(instrument_);
     for (size_t i = 0; i < jobs_.size(); ++i) {
         const CJob& job = *jobs_[i];
-        if (!progress_.Update(LoadLangString(kStringCompiling).c_str(), UnescapeToWide(job.Name()).c_str(), 0, 5, 1))
+        if (!progress_.Update(LoadLangString(textid::kCompilingJob).c_str(), UnescapeToWide(job.Name()).c_str(), 0, 5, 1))
             return 0;
         const CItemStds& standards = job.Standards();
         standardsSent_ += static_cast<size_t>(standards.GetCount());
@@ -154,7 +148,7 @@ int CJobQueue::DownloadJob(const CJob& job) {
     // The file is closed on every way out.
     std::unique_ptr<FILE, int (*)(FILE*)> closer(file, fclose);
     const std::wstring name = UnescapeToWide(job.Name());
-    if (!progress_.Update(LoadLangString(kStringSendingJob).c_str(), name.c_str(), 0, size, 0)) return 0;
+    if (!progress_.Update(LoadLangString(textid::kSendingJob).c_str(), name.c_str(), 0, size, 0)) return 0;
     JobSourceReader reader(file);
     std::string line;
     int sent = 0;
@@ -176,7 +170,7 @@ int CJobQueue::DownloadJob(const CJob& job) {
 int CJobQueue::UploadStandards(const CJob& job) {
     const CItemStds& standards = job.Standards();
     const int n = standards.GetCount();
-    if (!progress_.Update(LoadLangString(kStringSendingStandards).c_str(), nullptr, 0, n, 0)) return 0;
+    if (!progress_.Update(LoadLangString(textid::kSendingStandards).c_str(), nullptr, 0, n, 0)) return 0;
     const StandardUploadMaps maps{instrument_.maps.angleMap, instrument_.maps.illumObsMap, instrument_.maps.toleranceKindMap,
                                   kWavelengthCount};
     for (int i = 0; i < n; ++i) {
@@ -207,14 +201,14 @@ int CJobQueue::ClearSamples() {
     if (instrument_.ReadSampleCount(n) != 0) return 0;
     if (n <= 0) return 1;
     const int total = (n / kSamplesPerClearSecond + 3) * 10;
-    if (!progress_.Update(LoadLangString(kStringClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();
+    if (!progress_.Update(LoadLangString(textid::kClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();
     const bool ok = Send("Sample Clear ALL") && !progress_.IsCancelled();
     if (!progress_.End()) return 0;
     return ok ? 1 : 0;
 }
 
 int CJobQueue::ClearReferences() {
-    if (!progress_.Update(LoadLangString(kStringClearingStandards).c_str(), nullptr, 0, 6, 1)) return Stopped();
+    if (!progress_.Update(LoadLangString(textid::kClearingStandards).c_str(), nullptr, 0, 6, 1)) return Stopped();
     standardsSent_ = 0;
     const bool ok = Send("Standard Clear ALL") && !progress_.IsCancelled() && ClearSamples() == 1;
     if (!progress_.End()) return 0;
@@ -223,7 +217,7 @@ int CJobQueue::ClearReferences() {
 
 int CJobQueue::ClearJobs() {
     DestroyJobs();
-    if (!progress_.Update(LoadLangString(kStringClearingJobs).c_str(), nullptr, 0, 60, 1)) return Stopped();
+    if (!progress_.Update(LoadLangString(textid::kClearingJobs).c_str(), nullptr, 0, 60, 1)) return Stopped();
     const bool ok = instrument_.SetScreen("MAIN") && Send("Job Clear Job All", kClearJobsTimeoutMs) &&
                     Send("Job Clear Image All", kClearJobsTimeoutMs) && Send("Project Clear All", kClearJobsTimeoutMs) &&
                     !progress_.IsCancelled() && ClearReferences() == 1;

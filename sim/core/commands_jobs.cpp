@@ -33,6 +33,13 @@ void AddToleranceField(CommandTable& table, const char* field, std::string Store
     });
 }
 
+// "Standard Get <field> <n>" of a stored standard.
+Reply StandardField(CommandContext& c, std::string StoredStandard::*field) {
+    long long i = EntryIndex(c.Arg(0), c.state.stored.standards.size());
+    if (i < 0) return Reply::Fail(kStatusBadArgument);
+    return Reply::Ok(c.state.stored.standards[static_cast<std::size_t>(i)].*field);
+}
+
 Reply Sample(CommandContext& c, const std::function<Reply(const StoredSample&)>& answer) {
     long long i = EntryIndex(c.Arg(0), c.state.stored.samples.size());
     if (i < 0) return Reply::Fail(kStatusBadArgument);
@@ -137,16 +144,8 @@ void RegisterJobCommands(CommandTable& table) {
         if (d.openProject) d.openProject->standards.push_back(number);
         return Reply::Ok();
     });
-    table.Add("standard get name", [](CommandContext& c) {
-        long long i = EntryIndex(c.Arg(0), c.state.stored.standards.size());
-        if (i < 0) return Reply::Fail(kStatusBadArgument);
-        return Reply::Ok(c.state.stored.standards[static_cast<std::size_t>(i)].name);
-    });
-    table.Add("standard get guid", [](CommandContext& c) {
-        long long i = EntryIndex(c.Arg(0), c.state.stored.standards.size());
-        if (i < 0) return Reply::Fail(kStatusBadArgument);
-        return Reply::Ok(c.state.stored.standards[static_cast<std::size_t>(i)].guid);
-    });
+    table.Add("standard get name", [](CommandContext& c) { return StandardField(c, &StoredStandard::name); });
+    table.Add("standard get guid", [](CommandContext& c) { return StandardField(c, &StoredStandard::guid); });
     table.Add("standard clear all", [](CommandContext& c) {
         c.state.stored.standards.clear();
         c.state.stored.openStandard.reset();
