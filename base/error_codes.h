@@ -95,6 +95,7 @@ constexpr const char* kJobCompile = "FAILED Compile Job";
 constexpr const char* kDownloadNotFound = "DownloadJob: File NOT Found (%s)";
 constexpr const char* kDownloadOpen = "FAILED DownloadJob: File Open (%s)";
 constexpr const char* kDownloadLongLine = "FAILED DownloadJob: Line too long (%s)";
+constexpr const char* kDownloadBinary = "FAILED DownloadJob: A binary job file cannot be sent (%s)";
 
 // Start-up.
 constexpr const char* kDataFolder = "Unable to create data folder %s - Code 0x%lX";

@@ -147,6 +147,14 @@ int CJobQueue::DownloadJob(const CJob& job) {
     }
     // The file is closed on every way out.
     std::unique_ptr<FILE, int (*)(FILE*)> closer(file, fclose);
+    // The download speaks text commands; the records of a binary compiled file would
+    // reach the instrument as arbitrary commands.
+    char magic[2] = {};
+    if (fread(magic, 1, 2, file) == 2 && magic[0] == 'q' && magic[1] == 'j') {
+        LogFailure(err::kJobPath, errtext::kDownloadBinary, path);
+        return 0;
+    }
+    rewind(file);
     const std::wstring name = UnescapeToWide(job.Name());
     if (!progress_.Update(LoadLangString(textid::kSendingJob).c_str(), name.c_str(), 0, size, 0)) return 0;
     JobSourceReader reader(file);

@@ -236,6 +236,15 @@ TEST_F(JobQueueTest, FailuresEmptyTheQueueAndKeepWhatWasStored) {
     EXPECT_EQ(Stored().jobs.size(), 1u);
 }
 
+TEST_F(JobQueueTest, ABinaryCompiledJobIsNotSentAsCommands) {
+    g_modelProfile.modelCode = 185;
+    ASSERT_EQ(queue_.AddJob(Source("job.qjb", kJobSource).c_str()), 1);
+    EXPECT_EQ(queue_.TransmitJobs(), 0);
+    EXPECT_EQ(LastErrorCode(), err::kJobPath);
+    EXPECT_EQ(ReadWholeFile(folder_ + "\\job.obj").substr(0, 2), "qj");
+    for (const std::string& c : Commands()) EXPECT_EQ(c.rfind("Job", 0), std::string::npos) << c;
+}
+
 TEST_F(JobQueueTest, CancelStopsTheTransmission) {
     const std::string job = Source("job.qjb", kJobSource);
     ASSERT_EQ(queue_.AddJob(job.c_str()), 1);
