@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,8 @@ public:
         folder_ = made ? made : "/tmp";
     }
     ~JobFolder() {
-        std::string command = "rm -rf '" + folder_ + "'";
-        if (folder_ != "/tmp") (void)!system(command.c_str());
+        std::error_code ignored;
+        if (folder_ != "/tmp") std::filesystem::remove_all(folder_, ignored);
     }
     std::string Write(const std::string& name, const std::string& text) const {
         std::string path = folder_ + "/" + name;
