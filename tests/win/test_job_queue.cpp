@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,21 @@ TEST_F(JobQueueTest, TransmitsAProjectAndAJobWithTheirStandards) {
     ASSERT_GT(progress_.calls.size(), boxFirst.size());
     EXPECT_EQ(std::vector<std::string>(progress_.calls.begin(), progress_.calls.begin() + boxFirst.size()), boxFirst);
     EXPECT_EQ(progress_.calls.back(), "stop");
+}
+
+// A host whose locale writes decimal commas: the job's numbers still load and go out
+// with a point, and the host's locale is left as it was.
+TEST_F(JobQueueTest, NumbersIgnoreTheHostLocale) {
+    ASSERT_NE(setlocale(LC_ALL, "German_Germany.1252"), nullptr);
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    ASSERT_EQ(queue_.AddJob(Source("job.qjb", kJobSource).c_str()), 1);
+    ASSERT_EQ(queue_.TransmitJobs(), 1);
+    EXPECT_STREQ(localeconv()->decimal_point, ",");
+    setlocale(LC_ALL, "C");
+    const sim::StoredData stored = Stored();
+    ASSERT_EQ(stored.standards.size(), 2u);
+    EXPECT_EQ(stored.standards[0].tolerances.at(1).high, "1.000000 1.500000 2.000000");
+    EXPECT_EQ(stored.standards[0].refl.at("SPIN").substr(0, 17), "0.100000 0.200000");
 }
 
 TEST_F(JobQueueTest, AddJobRefusesWhatItCannotQueue) {
