@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <clocale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,33 @@ TEST_F(JobQueueTest, FailuresEmptyTheQueueAndKeepWhatWasStored) {
     EXPECT_EQ(LastErrorCode(), sim::kStatusStorageFull);
     EXPECT_EQ(queue_.QueuedJobs(), 0u);
     EXPECT_EQ(Stored().jobs.size(), 1u);
+}
+
+TEST_F(JobQueueTest, DownloadSendsEachCompiledLine) {
+    const std::string source = Source("dl.qjb", "[Standards]\nstd_id0=A\n");
+    std::unique_ptr<CJob> job = CJob::CreateJob();
+    job->SetJobPaths(source);
+    struct Case {
+        const char* what;
+        std::string file;
+        int result;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"blank lines are skipped, a last line without its end is not sent",
+         "Job New A\r\n\r\nJob Set Header 0 0 0\r\nJob Store", 1, {"Job New A", "Job Set Header 0 0 0"}},
+        {"a line beyond 1023 characters fails the download there",
+         "Job New A\r\nJob Set Tag 0 " + std::string(1100, 't') + "\r\nJob Set Header 0 0 0\r\n", 0,
+         {"Job New A"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(folder_ + "\\dl.obj", c.file));
+        ClearSent();
+        EXPECT_EQ(queue_.DownloadJob(*job), c.result) << c.what;
+        EXPECT_EQ(Commands(), c.sent) << c.what;
+    }
+    DeleteFileA((folder_ + "\\dl.obj").c_str());
+    EXPECT_EQ(queue_.DownloadJob(*job), 0);
+    EXPECT_EQ(LastErrorCode(), err::kJobPath);
 }
 
 TEST_F(JobQueueTest, ABinaryCompiledJobIsNotSentAsCommands) {
