@@ -39,10 +39,12 @@ private:
     CInstrument& instrument_;
 };
 
+// The error text with its one "%s" replaced by the argument, whatever its length.
 void LogFailure(int code, const char* format, const std::string& argument) {
-    char text[600];
-    snprintf(text, sizeof text, format, argument.c_str());
-    LogError(code, text);
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    LogError(code, text.c_str());
 }
 
 }  // namespace
