@@ -257,6 +257,9 @@ int OpenSerialPort(CBluetooth& link, const std::string& firstWord) {
     timeouts.WriteTotalTimeoutMultiplier = 2;
     timeouts.WriteTotalTimeoutConstant = 500;
     SetCommTimeouts(h, &timeouts);
+    // What the port still holds came before this connection (a late reply to a command
+    // of the last one, say) and would be read as the answer to the first command.
+    PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
 
     DWORD written = 0;
     SetLastError(0);
@@ -316,6 +319,7 @@ int CBluetooth::Send(const char* data, int length) {
         return 0;
     }
     CriticalSectionLock lock(ClassLock());
+    DiscardPendingInput();
     if (socket_ != INVALID_SOCKET) {
         const int sent = send(socket_, data, length, 0);
         if (sent != length) {
@@ -336,6 +340,30 @@ int CBluetooth::Send(const char* data, int length) {
     // Closed by another thread since the check above.
     SetError(err::kSendNotConnected, errtext::kSendNotConnected);
     return 0;
+}
+
+void CBluetooth::DiscardPendingInput() {
+    unsigned long discarded = 0;
+    if (socket_ != INVALID_SOCKET) {
+        u_long readable = 0;
+        while (ioctlsocket(socket_, FIONREAD, &readable) == 0 && readable > 0) {
+            const int want = readable < kSendBufferSize ? static_cast<int>(readable) : kReadChunk;
+            const int got = recv(socket_, ReadBuffer(), want, 0);
+            if (got <= 0) break;
+            discarded += static_cast<unsigned long>(got);
+        }
+    } else if (serial_ != INVALID_HANDLE_VALUE) {
+        COMSTAT status;
+        DWORD errors = 0;
+        if (ClearCommError(serial_, &errors, &status) && status.cbInQue > 0) {
+            discarded = status.cbInQue;
+            PurgeComm(serial_, PURGE_RXCLEAR);
+        }
+    }
+    if (discarded == 0) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "Discarded %lu bytes of input that answer no command", discarded);
+    LogLine(text);
 }
 
 int CBluetooth::SendPacket(const char* payload, int length) {

@@ -45,6 +45,9 @@ private:
     friend int OpenSerialPort(CBluetooth& link, const std::string& firstWord);
 
     int OpenSocket(const BluetoothPortSpec& spec);
+    // Drops input that arrived before a command is sent: it answers no command still
+    // waiting. Called under the class lock.
+    void DiscardPendingInput();
     int ReceiveSerial(std::string& data, unsigned timeoutMs);
     int ReceiveSocket(std::string& data, unsigned timeoutMs);
     // Records the system's code, or the fallback pair when the system left 0.

@@ -66,6 +66,32 @@ std::string NthWord(const std::string& text, int n) {
     return word;
 }
 
+namespace {
+
+// The first word of the text part: blanks skipped, then up to a blank or the "|".
+std::string FirstTextWord(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '|' && text[end] != '\0' && !IsBlank(text[end])) ++end;
+    return text.substr(start, end - start);
+}
+
+}  // namespace
+
+bool ReplyAnswersCommand(const std::string& command, const std::string& reply) {
+    const std::string sent = FirstTextWord(command);
+    const std::string echo = FirstTextWord(reply);
+    // A command with no text before its binary part has no echo word to look for.
+    if (sent.empty()) return true;
+    if (sent.size() != echo.size()) return false;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(sent[i])) != std::tolower(static_cast<unsigned char>(echo[i])))
+            return false;
+    }
+    return true;
+}
+
 PollSchedule::PollSchedule(const PollConstants& constants, int waitMs, int totalMs) : constants_(constants) {
     const long long wait = waitMs < 0 ? 0 : waitMs;
     budgetMs_ = static_cast<long long>(totalMs) - wait;

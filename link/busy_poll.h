@@ -29,6 +29,12 @@ bool ReadPollStatus(const std::string& reply, unsigned& status);
 // fewer words.
 std::string NthWord(const std::string& text, int n);
 
+// True when the reply's echo word is the command's first word, letter case ignored
+// (both read up to a blank or the "|" of a binary part). Any other reply, an empty
+// one included, answers some other command. A command with nothing before its "|"
+// takes any reply.
+bool ReplyAnswersCommand(const std::string& command, const std::string& reply);
+
 // A link's pacing of the second and later polls.
 struct PollConstants {
     unsigned laterWaitMs;  // sleep before the second and later polls

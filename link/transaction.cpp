@@ -113,10 +113,29 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
         const int n = static_cast<int>(text.size());
         return packetMode ? link.SendPacket(text.data(), n) : link.Send(text.data(), n);
     };
-    auto receive = [&](unsigned ms) { return packetMode ? link.RecvPacket(reply, ms) : link.Receive(reply, ms); };
+    auto receiveOnce = [&](unsigned ms) { return packetMode ? link.RecvPacket(reply, ms) : link.Receive(reply, ms); };
+    // A packet whose echo word is not the first word of what was sent answers an
+    // earlier command (it came after that command timed out, or came twice): drop it
+    // and read on within the same time-out, so one stray reply never shifts every
+    // later one. Raw mode has no grammar to check, and an empty reply is judged below.
+    auto receive = [&](const std::string& sent, unsigned ms) {
+        const ULONGLONG started = GetTickCount64();
+        unsigned left = ms;
+        for (;;) {
+            if (!receiveOnce(left)) return 0;
+            if (!packetMode || reply.empty() || ReplyAnswersCommand(sent, reply)) return 1;
+            LogLine(("Discarded reply to another command: " + reply.substr(0, reply.find('|'))).c_str());
+            const ULONGLONG spent = GetTickCount64() - started;
+            if (spent >= ms) {
+                link.SetError(err::kRecvTimeout, errtext::kRecvTimeout);
+                return 0;
+            }
+            left = static_cast<unsigned>(ms - spent);
+        }
+    };
 
     if (!send(commandText)) return 0;
-    if (!receive(timeoutMs)) return 0;
+    if (!receive(commandText, timeoutMs)) return 0;
     if (reply.empty()) {
         // The caller reads the link's code after a failed exchange; an empty reply
         // must not leave a code that reads as the instrument's success.
@@ -144,7 +163,7 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
             start = CounterNow();
             if (!send(poll)) return 0;
             ClearLastReplyText();
-            if (!receive(schedule.TimeoutMs())) return 0;
+            if (!receive(poll, schedule.TimeoutMs())) return 0;
             exchangeMs = MsBetween(start, CounterNow(), frequency.QuadPart);
             schedule.AfterPoll(exchangeMs);
             if (!ReadPollStatus(reply, status)) status = kBusyStatus;

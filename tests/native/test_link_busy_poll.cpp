@@ -59,6 +59,33 @@ TEST(BusyReply, NthWord) {
     EXPECT_EQ(NthWord("", 1), "");
 }
 
+TEST(ReplyEcho, AnswersOnlyTheCommandWhoseFirstWordItEchoes) {
+    const struct {
+        const char* command;
+        std::string reply;
+        bool answers;
+    } cases[] = {
+        {"version", "version 0x0 Zu47VE+ZUZ 1.2.3", true},
+        {"meas done?", "MEAS 0x7", true},
+        {"SerialNum Get Inst", "serialnum 0x0 1234567", true},
+        {"Meas DONE?", "Meas 0x5 100 3000", true},
+        {"  Param Set X 1", "Param 0x0", true},
+        {"Param Set Blob|\x01 \x02", std::string("Param 0x0|\x00\x7F", 12), true},
+        {"Data|bytes", "Data 0x0", true},
+        // A late or doubled reply of another command.
+        {"version", "SerialNum 0x0 1234567", false},
+        {"meas done?", "Meas_Get 0x0", false},
+        {"meas done?", "meass 0x0", false},
+        {"Meas DONE?", "version 0x0 X", false},
+        {"version", "", false},
+        {"version", "   ", false},
+        {"version", "|File 0x0", false},
+        {"|0A0B", "x 0x0", true},
+        {"", "version 0x0", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplyAnswersCommand(c.command, c.reply), c.answers) << c.command << " / " << c.reply;
+}
+
 const PollConstants kBluetooth{100, 3000, false};
 const PollConstants kWinUsb{100, 5000, true};
 const PollConstants kKernelUsb{250, 3000, false};

@@ -68,16 +68,18 @@ TEST_F(CommandTest, SendCommandWaitsAtLeastThreeSeconds) {
 
 TEST_F(CommandTest, SendCommandWritesABinaryPartInHexadecimal) {
     struct Case {
+        const char* command;
         std::string reply;
         const char* host;
     } cases[] = {
-        {std::string("File 0x0 x|\x0A\xFF", 13), "File 0x0 x|0AFF"},
-        {std::string("File 0x0 y|\x00\x01", 13), "File 0x0 y|0001"},
-        {"|File 0x0", "|File 0x0"},
+        {"File Get a.bin", std::string("File 0x0 x|\x0A\xFF", 13), "File 0x0 x|0AFF"},
+        {"File Get a.bin", std::string("File 0x0 y|\x00\x01", 13), "File 0x0 y|0001"},
+        // Only a command without an echo word to look for takes a reply without one.
+        {"|File", "|File 0x0", "|File 0x0"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("File Get *").Reply(c.reply)));
-        EXPECT_STREQ(send_("File Get a.bin", 3000), c.host) << c.host;
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Reply(c.reply)));
+        EXPECT_STREQ(send_(c.command, 3000), c.host) << c.host;
     }
 }
 

@@ -177,6 +177,29 @@ TEST_F(ConnectTest, FailuresEndDisconnectedWithTheirReason) {
     }
 }
 
+// A doubled reply, then one that comes after its command timed out and the driver
+// disconnected: neither answers a later command, on this connection or the next.
+TEST_F(ConnectTest, StrayRepliesNeverAnswerLaterCommands) {
+    ASSERT_EQ(ConnectFresh(), 1) << errorText_();
+    auto startsWith = [](const char* text, const char* start) {
+        return std::string(text).rfind(start, 0) == 0;
+    };
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("SerialNum Get Inst").Twice()));
+    EXPECT_PRED2(startsWith, send_("SerialNum Get Inst", 3000), "SerialNum 0x0 1234567");
+    EXPECT_PRED2(startsWith, send_("version", 3000), "version 0x0 ");
+    EXPECT_PRED2(startsWith, send_("Instrument Get Name", 3000), "Instrument 0x0");
+
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("System Query Aperture").Delay(3500)));
+    EXPECT_STREQ(send_("System Query Aperture", 3000), "");
+    EXPECT_EQ(isConnected_(), 0);
+    ASSERT_EQ(connect_(), 1) << errorText_();
+    EXPECT_STREQ(serial_(), "1234567");
+    EXPECT_STREQ(option_("Measurement_Area"), "Medium");
+    EXPECT_PRED2(startsWith, send_("version", 3000), "version 0x0 ");
+    EXPECT_PRED2(startsWith, send_("SerialNum Get Inst", 3000), "SerialNum 0x0 1234567");
+    EXPECT_EQ(DriverLog().find("Status Error"), std::string::npos);
+}
+
 TEST_F(ConnectTest, FailedConnectTellsThePersonWhy) {
     auto setConfiguration = dll_->Get<int (*)(const char*)>("SetConfiguration");
     ASSERT_NE(setConfiguration, nullptr);

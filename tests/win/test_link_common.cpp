@@ -110,6 +110,40 @@ TEST_P(StreamLinkTest, SecondPacketOfTwoIsKeptForTheNextReceive) {
     EXPECT_EQ(first.compare(0, 12, "version 0x0 "), 0) << first;
 }
 
+// A reply that comes after its command timed out, or a second copy of one, answers a
+// command that is over: every later transaction still gets its own reply.
+TEST_P(LinkTest, EveryTransactionGetsItsOwnReply) {
+    const struct {
+        const char* name;
+        sim::Fault fault;
+        unsigned firstTimeoutMs;
+        int firstResult;
+        const char* links;  // the links whose transport can carry this fault
+    } cases[] = {
+        {"late reply", sim::Fault::Matching("version").Delay(900), 300, 0, "serial bluetooth usbw usbq"},
+        // On the USB links each piece would be a read of its own.
+        {"late reply in pieces", sim::Fault::Matching("version").Delay(900).Split(4, 30), 300, 0,
+         "serial bluetooth"},
+        {"reply in pieces", sim::Fault::Matching("version").Split(3, 20), 3000, 1, "serial bluetooth"},
+        // The kernel-driver link reads both copies at once and rejects the frame.
+        {"doubled reply", sim::Fault::Matching("version").Twice(), 3000, 1, "serial bluetooth usbw"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.links).find(GetParam()) == std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        rig_->ResetSim();
+        rig_->Arm(c.fault);
+        std::string reply;
+        EXPECT_EQ(Link().Transact("version", reply, c.firstTimeoutMs, 0), c.firstResult) << Link().GetErrorText();
+        ASSERT_EQ(Link().Transact("SerialNum Get Inst", reply, 3000, 0), 1) << Link().GetErrorText();
+        EXPECT_EQ(reply.rfind("SerialNum 0x0 ", 0), 0u) << reply;
+        ASSERT_EQ(Link().Transact("version", reply, 3000, 0), 1) << Link().GetErrorText();
+        EXPECT_EQ(reply.rfind("version 0x0 ", 0), 0u) << reply;
+        ASSERT_EQ(Link().Transact("SerialNum Get Inst", reply, 3000, 0), 1) << Link().GetErrorText();
+        EXPECT_EQ(reply.rfind("SerialNum 0x0 ", 0), 0u) << reply;
+    }
+}
+
 TEST_P(LinkTest, EmptyReplyFailsWithACode) {
     rig_->Arm(sim::Fault::Next().Empty());
     std::string reply;
