@@ -43,3 +43,4 @@ int g_debug = 0;
 int g_logLimit = 64000;
 HMODULE g_module = nullptr;
 std::atomic<bool> g_processExiting{false};
+std::atomic<bool> g_libraryDetaching{false};

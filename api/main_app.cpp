@@ -115,6 +115,7 @@ int CMainApp::InitInstance() {
 
 int CMainApp::ExitInstance(bool processExit) {
     g_processExiting = processExit;
+    g_libraryDetaching = true;
     g_instrument.Disconnect();
     WSACleanup();
     return 0;

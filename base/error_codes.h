@@ -137,6 +137,7 @@ constexpr const char* kUsbqInvalidBcp = "Receive: Invalid BCP";
 // Transactions.
 constexpr const char* kTransactBusy = "FAILED Transact: Busy";
 constexpr const char* kTransactEmptyReply = "Transact: Empty reply";
+constexpr const char* kTransactCancelled = "Transact: Link closed while waiting";
 
 // Settings and status.
 constexpr const char* kGetSettingOptionsInvalid = "FAILED GetSettingOptions: Invalid Setting";

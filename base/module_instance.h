@@ -10,3 +10,6 @@
 extern HMODULE g_module;
 // Set while the process is exiting; waits for driver threads are skipped then.
 extern std::atomic<bool> g_processExiting;
+// Set while the library unloads: the loader lock is held, so no thread's handle can
+// become signalled and waits for driver threads go by their flags alone.
+extern std::atomic<bool> g_libraryDetaching;

@@ -199,7 +199,7 @@ int CInstrument::IdentifyInstrument() {
 
 int CInstrument::Disconnect() {
     std::unique_lock<std::recursive_mutex> serial(disconnectLock_, std::defer_lock);
-    const bool onStatusThread = links.statusThread != nullptr && GetCurrentThreadId() == links.statusThreadId;
+    const bool onStatusThread = OnStatusThread();
     if (onStatusThread) {
         // Another thread is disconnecting and may be waiting for this one: ask the
         // loop to end and leave the rest to that thread.
@@ -215,9 +215,13 @@ int CInstrument::Disconnect() {
     }
 
     if (calibration.stepPending) AbortCalibration();
-    const bool hadThread = links.statusThread != nullptr;
+    // A thread that ended its own connection keeps its handle for this join, and one
+    // whose handle was never stored still counts while it runs.
+    const bool hadThread = links.statusThread != nullptr || links.statusThreadRunning != 0;
     if (hadThread) links.stopFlag = 1;
     LogElapsed(nullptr);
+    // Whatever the instrument asked to wait for, no wait on this link outlasts it.
+    links.current.load()->CancelWaits();
     links.current.load()->ClosePort();
     measurement.dataReady = 0;
     calibration.stepPending = 0;

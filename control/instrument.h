@@ -212,9 +212,13 @@ public:
     // ---- status thread (control/status_thread.cpp) ----
     // Starts the thread; false when it could not be started.
     bool StartStatusThread();
-    // Asks the thread to end and waits for it (never on the thread itself, and not
-    // at process exit, when it is already gone).
+    // Asks the thread to end and, on any other thread, waits until it has left the
+    // driver's code (not at process exit, when it is already gone). Every wait the
+    // thread makes ends on the stop event or on the cancelled link, so this is short.
+    // On the thread itself it only asks: the handle stays for the host's join.
     void StopStatusThread();
+    // True on a status thread, also one that has ended its own connection.
+    static bool OnStatusThread();
     // One poll of the instrument, as the status thread and guided calibration run it.
     void PollStatus();
 
@@ -327,6 +331,7 @@ private:
     // Set with the stop flag, so the thread's waits end at once instead of at their limit.
     StopEvent statusStop_;
     StopEvent statusStarted_;  // set by a new status thread as its first act
+    StopEvent statusEnded_;    // set by a status thread as its last act
     std::atomic<unsigned> statusGeneration_{0};
     int RunCalStep(int stepIndex);
     int GuidedStepFailed(const std::string& restoreScreen);

@@ -29,6 +29,9 @@ constexpr DWORD kCyclePauseMs = 250;
 // meanwhile; the stop event ends the wait at once.
 constexpr DWORD kIdleCheckMs = 100;
 constexpr unsigned kPollTimeoutMs = 3000;
+constexpr DWORD kEndCheckMs = 1000;
+
+thread_local bool t_statusThread = false;
 
 }  // namespace
 
@@ -37,14 +40,18 @@ DWORD WINAPI CInstrument::StatusThreadMain(void* start) {
     CInstrument* instrument = args->instrument;
     unsigned generation = args->generation;
     delete args;
+    t_statusThread = true;
     instrument->statusStarted_.Set();
     instrument->StatusThreadLoop(generation);
     // Last act: from here on the thread touches nothing of the driver's. A newer
     // thread's running mark is not ours to clear.
     int mine = static_cast<int>(generation);
     instrument->links.statusThreadRunning.compare_exchange_strong(mine, 0);
+    instrument->statusEnded_.Set();
     return 0;
 }
+
+bool CInstrument::OnStatusThread() { return t_statusThread; }
 
 bool CInstrument::StatusThreadStopping(unsigned generation) const {
     return links.stopFlag != 0 || statusGeneration_ != generation;
@@ -65,6 +72,8 @@ void CInstrument::StatusThreadLoop(unsigned generation) {
 }
 
 bool CInstrument::StartStatusThread() {
+    // A thread that ended its own connection is joined before the next one starts.
+    if (links.statusThread) StopStatusThread();
     unsigned generation = ++statusGeneration_;
     // The running mark holds the generation (never 0), so a winding-down older thread
     // cannot clear the mark of this one.
@@ -72,6 +81,7 @@ bool CInstrument::StartStatusThread() {
     links.stopFlag = 0;
     statusStop_.Reset();
     links.statusThreadRunning = static_cast<int>(generation);
+    statusEnded_.Reset();
     // The new thread must be running the driver's code before Connect returns: a host
     // that unloads the library right away would otherwise leave a thread still
     // waiting to start, which would then run in unmapped code.
@@ -92,15 +102,19 @@ bool CInstrument::StartStatusThread() {
 }
 
 void CInstrument::StopStatusThread() {
-    if (!links.statusThread) return;
     links.stopFlag = 1;
     statusStop_.Set();
-    if (GetCurrentThreadId() != links.statusThreadId && !g_processExiting) {
-        // At most 500 waits of 10 ms, on the flag rather than the handle: under the
-        // loader lock (FreeLibrary) a thread's handle never becomes signalled.
-        for (int i = 0; i < 500 && links.statusThreadRunning; ++i) Sleep(10);
+    if (OnStatusThread()) return;
+    if (!g_processExiting) {
+        // No limit: returning earlier would let the host unload code the thread still
+        // runs. The running flag is what the thread clears last; the slices only guard
+        // against a wake-up lost between a thread's end and the next one's start.
+        while (links.statusThreadRunning) statusEnded_.Wait(kEndCheckMs);
+        // Outside the loader lock the handle also tells that the thread has left the
+        // last instructions after the flag.
+        if (links.statusThread && !g_libraryDetaching) WaitForSingleObject(links.statusThread, kEndCheckMs);
     }
-    CloseHandle(links.statusThread);
+    if (links.statusThread) CloseHandle(links.statusThread);
     links.statusThread = nullptr;
     links.statusThreadId = 0;
 }

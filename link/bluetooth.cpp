@@ -54,6 +54,7 @@ public:
 };
 
 constexpr unsigned kBusyStepMs = 100;
+constexpr DWORD kCancelSliceMs = 100;
 constexpr unsigned kBusyLimitMs = 5000;
 
 // {00001101-0000-1000-8000-00805F9B34FB}: the Serial Port Profile.
@@ -153,6 +154,7 @@ int CBluetooth::OpenPort(const char* spec) {
     }
     BusyRelease release;
     ClosePort();
+    AllowWaits();
     SetLastCommandText("CBluetooth.OpenPort");
     SetTimeoutMs(5000);
     ClearLastReplyText();
@@ -402,6 +404,10 @@ int CBluetooth::ReceiveSerial(std::string& data, unsigned timeoutMs) {
     int missing = static_cast<int>(bcp::kHeaderSize);
     const Deadline limit(timeoutMs);
     while (missing > 0 && !limit.Passed()) {
+        if (WaitsCancelled()) {
+            SetError(err::kRecvNotConnected, errtext::kTransactCancelled);
+            return 0;
+        }
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(missing < kReadChunk ? missing : kReadChunk);
         if (!ReadFile(serial_, buffer, want, &got, nullptr)) {
@@ -426,7 +432,12 @@ int CBluetooth::ReceiveSocket(std::string& data, unsigned timeoutMs) {
     int missing = static_cast<int>(bcp::kHeaderSize);
     const Deadline limit(timeoutMs);
     while (missing > 0) {
-        const DWORD left = limit.RemainingMs();
+        if (WaitsCancelled()) {
+            SetError(err::kRecvNotConnected, errtext::kTransactCancelled);
+            return 0;
+        }
+        // In slices, so a disconnect's cancel ends the wait within one of them.
+        const DWORD left = limit.RemainingMs() < kCancelSliceMs ? limit.RemainingMs() : kCancelSliceMs;
         if (left == 0) break;
         fd_set readable;
         FD_ZERO(&readable);
@@ -440,7 +451,7 @@ int CBluetooth::ReceiveSocket(std::string& data, unsigned timeoutMs) {
                           errtext::kBluetoothRecvNotConnected);
             return 0;
         }
-        if (ready == 0) break;
+        if (ready == 0) continue;
         const int got = recv(socket_, buffer, missing < kReadChunk ? missing : kReadChunk, 0);
         if (got == SOCKET_ERROR) {
             RecordFailure(static_cast<unsigned long>(WSAGetLastError()), err::kRecvNotConnected,
@@ -470,7 +481,10 @@ int CBluetooth::Transact(const char* command, std::string& reply, unsigned timeo
     const Stopwatch waiting;
     while (!SetTransportBusy()) {
         if (DebugLevel() != 0) LogLine("Bluetooth Busy");
-        Sleep(kBusyStepMs);
+        if (!PauseUnlessCancelled(kBusyStepMs)) {
+            SetError(err::kSendNotConnected, errtext::kTransactCancelled);
+            return 0;
+        }
         if (waiting.ElapsedMs() > kBusyLimitMs) {
             // Recorded, so the caller does not read the previous code as the reason.
             SetError(err::kOpenBusy, errtext::kTransactBusy);

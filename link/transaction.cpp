@@ -157,7 +157,11 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
                 SetElapsedMs(exchangeMs);
                 LogTransaction();
             }
-            Sleep(schedule.WaitMs());
+            // However long the instrument asks to wait, a disconnect ends the wait.
+            if (!link.PauseUnlessCancelled(schedule.WaitMs())) {
+                link.SetError(err::kSendNotConnected, errtext::kTransactCancelled);
+                return 0;
+            }
             SetLastCommandText(poll);
             SetTimeoutMs(static_cast<int>(schedule.TimeoutMs()));
             start = CounterNow();

@@ -2,6 +2,32 @@
 
 #include <utility>
 
+CTransport::CTransport() : cancelEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CTransport::~CTransport() {
+    if (cancelEvent_ != nullptr) CloseHandle(cancelEvent_);
+}
+
+void CTransport::CancelWaits() {
+    if (cancelEvent_ != nullptr) SetEvent(cancelEvent_);
+}
+
+void CTransport::AllowWaits() {
+    if (cancelEvent_ != nullptr) ResetEvent(cancelEvent_);
+}
+
+bool CTransport::WaitsCancelled() {
+    return cancelEvent_ != nullptr && WaitForSingleObject(cancelEvent_, 0) == WAIT_OBJECT_0;
+}
+
+bool CTransport::PauseUnlessCancelled(unsigned ms) {
+    if (cancelEvent_ == nullptr) {
+        Sleep(ms);
+        return true;
+    }
+    return WaitForSingleObject(cancelEvent_, ms) != WAIT_OBJECT_0;
+}
+
 int CTransport::GetErrorCode() {
     CriticalSectionLock lock(errorLock_);
     return errorCode_;

@@ -27,9 +27,18 @@ public:
     virtual int GetErrorCode();
     virtual std::string GetErrorText();
 
+    // A disconnect cancels the link's waits before it closes the link: a busy wait or
+    // read in progress on another thread ends at once, and every later one fails at
+    // once, until the next OpenPort allows them again. Any thread may call these.
+    void CancelWaits();
+    void AllowWaits();
+    bool WaitsCancelled();
+    // Sleeps ms, or less when the waits are cancelled; false when they are.
+    bool PauseUnlessCancelled(unsigned ms);
+
 protected:
-    CTransport() = default;
-    ~CTransport() = default;
+    CTransport();
+    ~CTransport();
     CTransport(const CTransport&) = delete;
     CTransport& operator=(const CTransport&) = delete;
 
@@ -41,4 +50,8 @@ protected:
     int errorCode_ = 0;
     std::string errorText_;
     CriticalSection errorLock_;
+
+    // Manual-reset event, set while waits are cancelled; null when it could not be
+    // created, and then waits are never cut short.
+    HANDLE cancelEvent_;
 };

@@ -154,6 +154,7 @@ int UsbqOpenPath(USBQ& link, const std::string& path) {
 
 int USBQ::OpenPort(const char* spec) {
     ClosePort();
+    AllowWaits();
     const UsbqPortSpec parsed = ParseUsbqSpec(spec != nullptr ? spec : "");
     std::vector<std::string> paths;
     FindUsbqDevicePaths(UsbqApi().setup, parsed.Filter(), paths);

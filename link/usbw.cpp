@@ -59,6 +59,7 @@ int USBW::OpenPort(const char* spec) {
         return 0;
     }
     ClosePort();
+    AllowWaits();
     SetLastCommandText("USBW.OpenPort");
     SetTimeoutMs(5000);
     ClearLastReplyText();
@@ -156,11 +157,15 @@ int USBW::Receive(std::string& data, unsigned timeoutMs) {
             return 0;
         }
     }
-    const DWORD waited = WaitForSingleObject(overlapped_.hEvent, timeoutMs);
+    // The read also ends when a disconnect cancels the link's waits.
+    HANDLE events[2] = {overlapped_.hEvent, cancelEvent_};
+    const DWORD waited = WaitForMultipleObjects(cancelEvent_ != nullptr ? 2 : 1, events, FALSE, timeoutMs);
     DWORD transferred = 0;
     if (waited != WAIT_OBJECT_0) {
         if (waited == WAIT_TIMEOUT)
             SetError(err::kRecvTimeout, errtext::kRecvTimeout);
+        else if (waited == WAIT_OBJECT_0 + 1)
+            SetError(err::kRecvNotConnected, errtext::kTransactCancelled);
         else
             SetError(NonZeroCode(GetLastError(), err::kRecvTimeout), "");
         api.AbortPipe(interface_, kInPipe);

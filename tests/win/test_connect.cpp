@@ -288,6 +288,45 @@ TEST_F(ConnectTest, UnloadingRightAfterConnectStopsEverything) {
     UnloadAndExpectNoMorePolls();
 }
 
+// The status thread sleeps inside a busy wait the instrument asked for, longer than
+// any limit on waiting for the thread: the disconnect still ends it promptly, so no
+// driver code is left to run once the library is gone, and the host lives on.
+TEST_F(ConnectTest, UnloadWhileThePollIsInALongBusyWait) {
+    constexpr int kBusyWaitMs = 6500;
+    for (bool hostDisconnects : {true, false}) {
+        SCOPED_TRACE(hostDisconnects ? "disconnect, then unload" : "unload while connected");
+        if (!disconnect_) {
+            ASSERT_TRUE(dll_->Load());
+            connect_ = dll_->Get<conntest::IntFn>("Connect");
+            disconnect_ = dll_->Get<conntest::IntFn>("Disconnect");
+            errorText_ = dll_->Get<conntest::TextFn>("GetLastErrorString");
+        }
+        ASSERT_EQ(ConnectFresh(), 1) << errorText_();
+        sim::BusyRule rule;
+        rule.pattern = "meas done?";
+        rule.waitMs = kBusyWaitMs;
+        rule.totalMs = 60000;
+        rule.polls = 1;
+        rule.times = 1;
+        ASSERT_TRUE(sim_.SetBusy(rule));
+        const size_t from = sim_.LogTexts().size();
+        ASSERT_GE(sim_.WaitFor("meas done?", 3000, from), 0);
+        Sleep(200);
+
+        const ULONGLONG start = GetTickCount64();
+        if (hostDisconnects) {
+            EXPECT_EQ(disconnect_(), 1);
+        }
+        EXPECT_TRUE(dll_->Unload());
+        disconnect_ = nullptr;
+        EXPECT_LT(GetTickCount64() - start, 2000u);
+        // Past the end of the busy wait: a thread still in it would wake in unmapped code.
+        const size_t after = sim_.LogTexts().size();
+        Sleep(kBusyWaitMs);
+        EXPECT_EQ(sim_.WaitFor("meas DONE?", 300, after), -1);
+    }
+}
+
 TEST_F(ConnectTest, ProcessExitWithThePollMidExchange) {
     char self[MAX_PATH * 2];
     GetModuleFileNameA(nullptr, self, sizeof self);

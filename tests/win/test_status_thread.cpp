@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "control/port_lock.h"
 #include "sim_instrument_fixture.h"
@@ -146,6 +148,31 @@ TEST_F(StatusThreadTest, ALinkFailureDisconnectsOnTheThreadAndEndsIt) {
     EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
     EXPECT_EQ(g_instrument.IsConnected(), 0);
     EXPECT_EQ(g_instrument.links.stopFlag, 1);
+}
+
+// A thread that ended its own connection may still be on its way out of the driver's
+// code when the host disconnects; the host's disconnect returns only once it is out,
+// so an unload right after cannot unmap code the thread still runs.
+TEST_F(StatusThreadTest, HostDisconnectWaitsForAThreadThatEndedItself) {
+    std::vector<std::unique_ptr<linktest::TcpSimServer>> servers;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            servers.push_back(std::make_unique<linktest::TcpSimServer>(sim_));
+            fakes_.tcpPort = servers.back()->Port();
+            ASSERT_EQ(g_instrument.links.bluetooth.OpenPort("Dize-Sim"), 1);
+            ASSERT_TRUE(g_instrument.StartStatusThread());
+        }
+        sim_.Arm(sim::Fault::Matching("meas done?").Drop());
+        // Spins rather than sleeps: the disconnect must follow the link's close at once.
+        const double start = NowMs();
+        while (g_instrument.IsConnected() == 1 && NowMs() - start < 5000) {
+        }
+        ASSERT_EQ(g_instrument.IsConnected(), 0);
+        g_instrument.Disconnect();
+        EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
+        EXPECT_EQ(g_instrument.links.statusThread, nullptr);
+    }
 }
 
 // A thread that ended itself does not keep a later connection's thread from polling,
