@@ -6,7 +6,6 @@
 
 #include "base/deadline.h"
 #include "base/message_pump.h"
-#include "base/module_state.h"
 
 namespace {
 
@@ -77,9 +76,15 @@ HWND FindWaitBox() {
     return search.found;
 }
 
+// A box that cannot open (no display) answers Cancel: no caller then waits for a
+// person who can never see it.
+int MessageBoxOrCancel(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned type) {
+    const int result = MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    return result != 0 ? result : IDCANCEL;
+}
+
 DWORD WINAPI MessageBoxThreadProc(void*) {
-    int result = MessageBoxW(g_waitBox.owner, g_waitBox.text.c_str(), g_waitBox.caption.c_str(),
-                             g_waitBox.type | MB_SYSTEMMODAL);
+    int result = MessageBoxOrCancel(g_waitBox.owner, g_waitBox.text, g_waitBox.caption, g_waitBox.type | MB_SYSTEMMODAL);
     g_waitBox.result = result;
     g_waitBox.window = nullptr;
     return 0;
@@ -106,17 +111,15 @@ int ShowMessageBoxStr(const std::wstring& ownerText, const std::wstring& text, c
     HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
     if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();
     unsigned type = static_cast<unsigned>(wcstoul(typeText.c_str(), nullptr, 10));
-    return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    return MessageBoxOrCancel(owner, text, caption, type);
 }
 
 int ShowDriverMessageBox(const std::wstring& text, unsigned type) {
-    if (!g_messageBoxes) return 0;
     return ShowMessageBoxStr(std::wstring(), text, ModelCaption(), IntToWideString(type | MB_SYSTEMMODAL));
 }
 
 void ShowWaitMessageBox(const std::wstring& text, unsigned type) {
     CloseWaitMessageBox();
-    if (!g_messageBoxes) return;
 
     g_waitBox.owner = FindProcessTopWindow();
     g_waitBox.text = text;

@@ -1,8 +1,9 @@
 // The driver's message boxes and the wait box of guided calibration. Every box is
 // system-modal, captioned with the model string and owned by the host's first
 // visible, parentless, titled top-level window. Window handles travel between these
-// functions as decimal texts. With the message-box switch off (HIDEUI, app-local
-// mode) no box appears.
+// functions as decimal texts. The message-box switch (HIDEUI, app-local mode) is not
+// read here: it only decides whether a failed connect shows its box. A box that
+// cannot open (no display) reads as Cancel.
 #pragma once
 
 #include <windows.h>
@@ -25,12 +26,13 @@ std::wstring IntToWideString(int value);
 
 // MessageBoxW owned by the window whose handle `ownerText` gives in decimal, or by
 // FindProcessTopWindow when that window is not visible (empty, zero or stale text).
-// `typeText` is the MessageBox type in decimal. Returns the MessageBox result.
+// `typeText` is the MessageBox type in decimal. Returns the MessageBox result, IDCANCEL
+// when the box could not open.
 int ShowMessageBoxStr(const std::wstring& ownerText, const std::wstring& text, const std::wstring& caption,
                       const std::wstring& typeText);
 
 // A system-modal box captioned with the model string; `type` is MB_OK (0) or
-// MB_OKCANCEL (1). Returns IDOK or IDCANCEL, or 0 at once when boxes are switched off.
+// MB_OKCANCEL (1). Returns IDOK or IDCANCEL.
 int ShowDriverMessageBox(const std::wstring& text, unsigned type);
 
 // Shows the wait box (a system-modal box on a thread of its own, its OK button

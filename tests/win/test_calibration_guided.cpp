@@ -79,17 +79,24 @@ protected:
 };
 
 TEST_F(GuidedCalibrationTest, SoftwareModePromptsForEachStep) {
-    SoftwareMode();
-    BoxAnswerer answers({IDOK, IDOK});
-    EXPECT_EQ(Calibrate(), 1) << LastErrorText();
-    const auto& seen = answers.Join();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].text, L"Position the Instrument White Calibration Standard and click 'OK'");
-    EXPECT_EQ(seen[1].text, L"Position the Black Trap and click 'OK'");
-    EXPECT_TRUE(seen[0].okVisible && seen[0].cancelVisible);
-    EXPECT_EQ(sim_.GetValue("calibrated"), "1");
-    // The screen shown before is shown again at the end.
-    EXPECT_EQ(Sent().back().rfind("GUI Set MAIN", 0), 0u);
+    // Also with the switch off, as app-local start-up leaves it: it only silences the
+    // failed connect's box.
+    for (int messageBoxes : {1, 0}) {
+        SCOPED_TRACE(messageBoxes);
+        g_messageBoxes = messageBoxes;
+        SetSim("calibrated", "0");
+        SoftwareMode();
+        BoxAnswerer answers({IDOK, IDOK});
+        EXPECT_EQ(Calibrate(), 1) << LastErrorText();
+        const auto& seen = answers.Join();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].text, L"Position the Instrument White Calibration Standard and click 'OK'");
+        EXPECT_EQ(seen[1].text, L"Position the Black Trap and click 'OK'");
+        EXPECT_TRUE(seen[0].okVisible && seen[0].cancelVisible);
+        EXPECT_EQ(sim_.GetValue("calibrated"), "1");
+        // The screen shown before is shown again at the end.
+        EXPECT_EQ(Sent().back().rfind("GUI Set MAIN", 0), 0u);
+    }
 }
 
 TEST_F(GuidedCalibrationTest, SoftwareModeCancelStopsBeforeTheStep) {

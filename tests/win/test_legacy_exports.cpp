@@ -121,6 +121,15 @@ TEST_F(LegacyTest, NotConnectedShowsTheNotRespondingBox) {
     EXPECT_EQ(LastErrorCode(), err::kSendNotConnected);
 }
 
+// App-local start-up clears the switch; it silences only the failed connect's own box.
+TEST_F(LegacyTest, LegacyBoxesShowWithTheSwitchOff) {
+    g_instrument.Disconnect();
+    g_messageBoxes = 0;
+    BoxAnswerer person;
+    EXPECT_EQ(Instrument_Measure(), 0);
+    EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding}));
+}
+
 TEST_F(LegacyTest, InitializeConnectsAndSetsTheLegacyFlag) {
     g_instrument.Disconnect();
     BoxAnswerer person;

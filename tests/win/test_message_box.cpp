@@ -185,12 +185,14 @@ TEST_F(MessageBoxTest, OwnerTextNamesTheOwnerWhenThatWindowIsVisible) {
     }
 }
 
-TEST_F(MessageBoxTest, SwitchedOffBoxesNeverAppear) {
+// The switch (off in app-local mode) only decides whether a failed connect shows its
+// box; every other box of the driver shows all the same.
+TEST_F(MessageBoxTest, SwitchLeavesTheDriversOtherBoxes) {
     g_messageBoxes = 0;
     Person person(IDOK);
-    EXPECT_EQ(ShowDriverMessageBox(L"hidden", MB_OKCANCEL), 0);
+    EXPECT_EQ(ShowDriverMessageBox(L"shown", MB_OKCANCEL), IDOK);
     person.Stop();
-    EXPECT_FALSE(person.Seen().found);
+    EXPECT_TRUE(person.Seen().found);
 }
 
 }  // namespace

@@ -108,10 +108,12 @@ TEST_F(WaitBoxTest, ShowingASecondBoxEndsTheFirst) {
     EXPECT_EQ(WaitMessageBoxCancelled(), 0);
 }
 
-TEST_F(WaitBoxTest, SwitchedOffNothingAppears) {
+// The switch only governs the failed connect's box: a guided calibration in app-local
+// mode still waits behind its box.
+TEST_F(WaitBoxTest, SwitchLeavesTheWaitBox) {
     g_messageBoxes = 0;
     ShowWaitMessageBox(kPrompt, MB_OKCANCEL);
-    EXPECT_EQ(boxes::FindBox(0), nullptr);
+    EXPECT_NE(boxes::FindBox(0), nullptr);
     EXPECT_EQ(WaitMessageBoxCancelled(), 0);
     CloseWaitMessageBox();
     EXPECT_EQ(WaitMessageBoxCancelled(), 0);
