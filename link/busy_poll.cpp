@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/text_util.h"
+
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -83,13 +85,7 @@ bool ReplyAnswersCommand(const std::string& command, const std::string& reply) {
     const std::string sent = FirstTextWord(command);
     const std::string echo = FirstTextWord(reply);
     // A command with no text before its binary part has no echo word to look for.
-    if (sent.empty()) return true;
-    if (sent.size() != echo.size()) return false;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(sent[i])) != std::tolower(static_cast<unsigned char>(echo[i])))
-            return false;
-    }
-    return true;
+    return sent.empty() || EqualsIgnoringCase(sent, echo);
 }
 
 PollSchedule::PollSchedule(const PollConstants& constants, int waitMs, int totalMs) : constants_(constants) {
