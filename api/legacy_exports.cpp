@@ -86,8 +86,8 @@ void Instrument_GetReflectances(float* rows) {
 
 void Instrument_GetConfigString(char* buffer) {
     if (!buffer) return;
-    // The aperture through GetOption, which copies it under the port lock.
-    const char aperture = GetOption("Measurement_Area")[0];
+    // The instrument object's aperture itself: no wait for the port lock.
+    const char aperture = g_instrument.SharedText(g_instrument.identity.aperture)[0];
     const char state = g_instrument.settings.profilingState;
     const char profiling = state == 'N' || state == 'E' ? 'N' : 'X';
     const char* mode = GetOption("Measurement_Mode");

@@ -58,7 +58,9 @@ std::string CInstrument::UsbPortText() const {
 }
 
 int CInstrument::OpenLink() {
-    const std::string method = GetOption("Connection_Method");
+    // Read here, not through GetOption, whose returned text any host thread may be
+    // rewriting at this moment.
+    const std::string method = ConnectionMethod();
     links.stopFlag = 0;
     if (MethodUsesBluetoothLink(method)) {
         links.current = &links.bluetooth;
@@ -105,7 +107,7 @@ int CInstrument::PrepareInstrument() {
     // held the previous connection's. No command moves.
     WriteServiceRecord();
     if (RunCommand("Transform Get Names", reply, kIdentifyTimeoutMs) != 0) return 0;
-    settings.transformList = BuildTransformList(ReplyPayload(reply));
+    SetSharedText(settings.transformList, BuildTransformList(ReplyPayload(reply)));
     UpdateInsrumentStatus(0);
     return 1;
 }
@@ -166,10 +168,11 @@ int CInstrument::IdentifyInstrument() {
     if (ModelHasShortIdentification(model)) return 1;
 
     if (ModelHasFixedAperture(model)) {
-        identity.aperture = identity.reportedModel.size() > 4 && identity.reportedModel[4] == 'S' ? "Small" : "Medium";
+        SetSharedText(identity.aperture,
+                      identity.reportedModel.size() > 4 && identity.reportedModel[4] == 'S' ? "Small" : "Medium");
     } else {
         if (RunCommand("System Query Aperture", reply, kIdentifyTimeoutMs) != 0) return 0;
-        identity.aperture = CapitalizeWord(ReplyPayload(reply));
+        SetSharedText(identity.aperture, CapitalizeWord(ReplyPayload(reply)));
     }
     if (RunCommand("Param Set UseExtendedRefls 0", reply, kIdentifyTimeoutMs) != 0) return 0;
 
@@ -225,8 +228,8 @@ int CInstrument::Disconnect() {
     links.current.load()->ClosePort();
     measurement.dataReady = 0;
     calibration.stepPending = 0;
-    identity.aperture = "Unknown";
-    settings.selectedTransform = "Unknown";
+    SetSharedText(identity.aperture, "Unknown");
+    SetSharedText(settings.selectedTransform, "Unknown");
     settings.profilingState = 0;
     if (hadThread) {
         StopStatusThread();

@@ -87,7 +87,7 @@ const char* CInstrument::GetMeasAttributes() {
     in.serialNumber = identity.serialNumber;
     in.angleCount = measurement.angleCount;
     in.calibrated = calibration.calibrated != 0;
-    in.aperture = identity.aperture;
+    in.aperture = SharedText(identity.aperture);
     in.configCode = GetConfiguration();
     in.profilingState = settings.profilingState;
     return g_attributesText.Set(FormatMeasAttributes(in));
@@ -106,7 +106,7 @@ void CInstrument::WriteServiceRecord() {
     fields.assetType = identity.modelSuffix;
     fields.instrumentName = identity.instrumentName;
     fields.firmwareVersion = identity.firmwareVersionText;
-    fields.aperture = identity.aperture;
+    fields.aperture = SharedText(identity.aperture);
     fields.bluetooth = identity.bluetoothPermission;
     fields.profilingStatus = identity.profilingStatus;
     fields.profilingCreated = identity.profilingCreation;

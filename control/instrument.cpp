@@ -51,6 +51,16 @@ CInstrument::~CInstrument() {
     measurement.spectral = nullptr;
 }
 
+std::string CInstrument::SharedText(const std::string& text) {
+    CriticalSectionLock lock(sharedTextLock_);
+    return text;
+}
+
+void CInstrument::SetSharedText(std::string& text, std::string value) {
+    CriticalSectionLock lock(sharedTextLock_);
+    text = std::move(value);
+}
+
 void CInstrument::LoadModelProfile() {
     g_modelProfile.modelString = kModelString;
     g_modelProfile.modelCode = kModelCode;

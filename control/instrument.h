@@ -183,7 +183,14 @@ public:
     LinkState links;
     LookupMaps maps;
 
-    // ---- model profile (control/instrument.cpp) ----
+    // The texts host threads read without the port lock (identity.aperture,
+    // settings.transformList, settings.selectedTransform) are written and copied only
+    // under this lock, which nothing holds across a command: Disconnect resets them
+    // from any thread while connect or the refresh may be replacing them.
+    std::string SharedText(const std::string& text);
+    void SetSharedText(std::string& text, std::string value);
+
+    // ---- model profile and shared texts (control/instrument.cpp) ----
     void LoadModelProfile();
 
     // ---- command transaction (control/command.cpp) ----
@@ -281,6 +288,9 @@ public:
     const char* GetAvailableSettings();
     const char* GetSettingOptions(const char* setting);
     const char* GetOption(const char* setting);
+    // The connection setting as GetOption gives it, read afresh ("USB" on models
+    // without a choice).
+    std::string ConnectionMethod();
     int SetOption(const char* setting, const char* value);
     // Every setting back to its default, and a usable colour space. 0 when its steps
     // ran, 1 when an instrument command stopped it.
@@ -322,6 +332,7 @@ public:
     const char* GetSampleAttributes() const { return samples.record.attributes; }
 
 private:
+    CriticalSection sharedTextLock_;  // see SharedText
     static DWORD WINAPI StatusThreadMain(void* self);
     void StatusThreadLoop(unsigned generation);
     // True when the thread of this generation should end: the stop flag, or a newer

@@ -2,10 +2,10 @@
 // GetSettingOptions, GetOption, SetOption) and ApplyDefaultSettings.
 //
 // GetAvailableSettings, GetSettingOptions and GetOption run without the port lock
-// (GetOption's "Transform Get Name" is serialised by RunCommand itself); they take it
-// only for the moment they copy the stored code or the instrument object's texts,
-// which connect and the refresh rewrite under it. SetOption and ApplyDefaultSettings
-// hold it for their whole run.
+// (GetOption's "Transform Get Name" is serialised by RunCommand itself), so a host's
+// UI thread never waits behind a long command: the instrument object's texts come
+// through SharedText, the stored code and the connection straight from the settings
+// file. SetOption and ApplyDefaultSettings hold the port lock for their whole run.
 #include <initializer_list>
 #include <string>
 
@@ -22,19 +22,6 @@
 #include "link/port_text.h"
 
 namespace {
-
-// A copy of a text of the instrument object, which connect and the refresh rewrite
-// under the port lock; `fallback` when the lock cannot be had.
-std::string LockedCopy(const std::string& text, const char* fallback) {
-    PortLockGuard guard;
-    return guard.Held() ? text : std::string(fallback);
-}
-
-// The stored code, read under the port lock as the exported GetConfiguration reads it.
-std::string StoredCode() {
-    PortLockGuard guard;
-    return ReadConfigSetting();
-}
 
 const char* InvalidOptionsRequest() {
     LogError(err::kInvalidSetting, errtext::kGetSettingOptionsInvalid);
@@ -92,11 +79,11 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     case kSettingReadingMode:
         return ModelHasTriggerChoice(model) ? "Pressure;Button;Pressure_and_Button;Software" : "Button;Software";
     case kSettingMeasurementArea:
-        return buffer.Set(LockedCopy(identity.aperture, "Unknown"));
+        return buffer.Set(SharedText(identity.aperture));
     case kSettingVadaveda:
         return settings.profilingState == 'B' ? "OFF" : "OFF;ON";
     case kSettingTransform:
-        return buffer.Set(LockedCopy(settings.transformList, "OFF"));
+        return buffer.Set(SharedText(settings.transformList));
     case kSettingMeasurementMode:
         if (ModelHasUv(model)) return "Tungsten;UV_D65;UV_ADJ1;UV_ADJ2";
         return InvalidOptionsRequest();
@@ -108,17 +95,22 @@ const char* CInstrument::GetSettingOptions(const char* setting) {
     }
 }
 
+std::string CInstrument::ConnectionMethod() {
+    return ModelHasConnectionChoice(g_modelProfile.modelCode) ? ReadConnectionSetting() : std::string("USB");
+}
+
 const char* CInstrument::GetOption(const char* setting) {
     static ReturnedText<1024> buffer;
     buffer.Set("");
     const int index = SettingIndexOf(*this, setting);
     if (index < 0) return InvalidOptionRequest();
     const int model = g_modelProfile.modelCode;
-    const std::string code = StoredCode();
+    // The settings file needs no lock of ours: each read and write is whole.
+    const std::string code = ReadConfigSetting();
 
     switch (index) {
     case kSettingConnectionMethod:
-        return ModelHasConnectionChoice(model) ? buffer.Set(ReadConnectionSetting()) : "USB";
+        return buffer.Set(ConnectionMethod());
     case kSettingReadingMode:
         if (!ModelHasTriggerChoice(model)) return Contains(code, "T1") ? "Button" : "Software";
         if (Contains(code, "T1")) return "Button";
@@ -126,7 +118,7 @@ const char* CInstrument::GetOption(const char* setting) {
         if (Contains(code, "T3")) return "Software";
         return "Pressure";
     case kSettingMeasurementArea:
-        return buffer.Set(LockedCopy(identity.aperture, "Unknown"));
+        return buffer.Set(SharedText(identity.aperture));
     case kSettingVadaveda: {
         const char letter = settings.profilingState;
         if (letter == 'E' || letter == 'N') return "ON";
@@ -170,7 +162,7 @@ int CInstrument::SetOption(const char* setting, const char* value) {
         return 1;
     }
     if (index == kSettingMeasurementArea) {
-        if (text != identity.aperture) return RefuseValue();
+        if (text != SharedText(identity.aperture)) return RefuseValue();
         return 1;
     }
     if (!IsConnected()) return NotConnected(0);

@@ -81,14 +81,15 @@ int CInstrument::UpdateInsrumentStatus(int full) {
         if (ParamGet("Metamerism2", pair) != 0) return 0;
         settings.metamerismPair2 = IllumObsName(pair);
         if (ModelQueriesApertureOnRefresh(model) && RunSettingCommand("System Query Aperture", &payload) == 0)
-            identity.aperture = CapitalisedAperture(payload);
+            SetSharedText(identity.aperture, CapitalisedAperture(payload));
     }
 
     if (full) {
         if (RunSettingCommand("Transform Get Names", &payload) != 0) return 0;
-        settings.transformList = TransformListFrom(payload);
-        settings.selectedTransform = RunSettingCommand("Transform Get Name", &payload) == 0 ? payload : "OFF";
-        items.M = MethodNamesPairedInstrument(GetOption("Connection_Method")) ? 1 : 0;
+        SetSharedText(settings.transformList, TransformListFrom(payload));
+        SetSharedText(settings.selectedTransform,
+                      RunSettingCommand("Transform Get Name", &payload) == 0 ? payload : "OFF");
+        items.M = MethodNamesPairedInstrument(ConnectionMethod()) ? 1 : 0;
         if (ParamGet("VolumeLevel", items.B) != 0) return 0;
         int trigger = 0;
         if (ParamGet("MeasTriggerMode", trigger) != 0) return 0;
@@ -163,7 +164,7 @@ int CInstrument::Configure() {
         if (RunSettingCommand("ModelConfig Store") != 0) return 0;
     }
 
-    const std::string transform = settings.selectedTransform;
+    const std::string transform = SharedText(settings.selectedTransform);
     SetOption("Transform", transform.c_str());
     SetConfiguration(nullptr);
     UpdateInsrumentStatus(1);

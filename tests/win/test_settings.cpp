@@ -1,6 +1,9 @@
 // The named settings: every setting's options, reading and changing each one, with
 // and without an instrument, and ApplyDefaultSettings.
+#include <thread>
+
 #include "base/error_codes.h"
+#include "control/port_lock.h"
 #include "include/spectro_driver.h"
 #include "test_settings_fixture.h"
 
@@ -127,6 +130,41 @@ TEST_F(SettingsTest, GetOptionReadsTheStoredCodeAndTheObject) {
         }
     }
     EXPECT_EQ(sim_.CommandsReceived(), 0u);
+}
+
+// A host's UI thread reads options while another thread holds the port lock for a
+// long time (a guided calibration, a modal box): the texts come at once, and the
+// last-error pair stays as it was.
+TEST_F(SettingsTest, ReadsNeverWaitBehindThePortLock) {
+    g_instrument.identity.aperture = "Small";
+    g_instrument.settings.transformList = "OFF;A-transform-name-longer-than-any-short-string";
+    g_instrument.settings.profilingState = 'N';
+    Store("Connection", "Dize_4711");
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        LockPort();
+        SetEvent(held);
+        WaitForSingleObject(release, 60000);
+        UnlockPort();
+    });
+    ASSERT_EQ(WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+    SetLastErrorPair(0, "");
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_STREQ(GetOption("Measurement_Area"), "Small");
+    EXPECT_STREQ(GetOption("Reading_Mode"), "Button");
+    EXPECT_STREQ(GetOption("Connection_Method"), "Dize_4711");
+    EXPECT_STREQ(GetSettingOptions("Measurement_Area"), "Small");
+    EXPECT_STREQ(GetSettingOptions("Transform"), "OFF;A-transform-name-longer-than-any-short-string");
+    char config[16] = {};
+    Instrument_GetConfigString(config);
+    EXPECT_STREQ(config, "RBS  N");
+    EXPECT_LT(GetTickCount64() - start, 1000u);
+    EXPECT_EQ(LastErrorCode(), 0);
+    SetEvent(release);
+    holder.join();
+    CloseHandle(held);
+    CloseHandle(release);
 }
 
 TEST_F(SettingsTest, GetOptionAsksTheInstrumentForTheTransform) {
