@@ -11,24 +11,32 @@ std::string FormatLogTimestamp(const LogTime& t) {
     return buf;
 }
 
-static bool EndsWithCrLf(const std::string& s) {
-    return s.size() >= 2 && s[s.size() - 2] == '\r' && s[s.size() - 1] == '\n';
+std::string LogSafeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (c == '\r' || c == '\n') continue;
+        out += b < 0x20 || b == 0x7F || b == 0xFF ? '.' : c;
+    }
+    return out;
 }
 
 std::string FormatPlainLine(const std::string& stamp, const std::string& text) {
-    std::string line = stamp + " - " + text;
-    if (!EndsWithCrLf(line)) line += "\r\n";
-    return line;
+    return stamp + " - " + LogSafeText(text) + "\r\n";
 }
 
 std::string FormatErrorLine(const std::string& stamp, const std::string& error, const std::string& command,
                             const std::string& reply, int elapsedMs, int timeoutMs) {
-    if (command.empty()) return stamp + " - **ERROR** " + error + "\r\n";
-    const std::string send = LoggableCommand(command);
+    const std::string safeError = LogSafeText(error);
+    if (command.empty()) return stamp + " - **ERROR** " + safeError + "\r\n";
+    const std::string send = LogSafeText(LoggableCommand(command));
+    const std::string received = LogSafeText(reply);
     if (reply.empty())
-        return stamp + " - xx/" + std::to_string(timeoutMs) + " ms **ERROR** " + error + " - SEND:" + send + "\r\n";
-    return stamp + " - " + std::to_string(elapsedMs) + "/" + std::to_string(timeoutMs) + " ms **ERROR** " + error +
-           " - SEND:" + send + " - RECV:" + reply + "\r\n";
+        return stamp + " - xx/" + std::to_string(timeoutMs) + " ms **ERROR** " + safeError + " - SEND:" + send +
+               "\r\n";
+    return stamp + " - " + std::to_string(elapsedMs) + "/" + std::to_string(timeoutMs) + " ms **ERROR** " +
+           safeError + " - SEND:" + send + " - RECV:" + received + "\r\n";
 }
 
 std::string FormatTransactionText(const std::string& command, const std::string& reply, int elapsedMs,

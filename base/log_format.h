@@ -11,10 +11,14 @@ struct LogTime {
 // "%02d/%02d/%02d %02d:%02d:%02d.%03d", month first, four-digit year.
 std::string FormatLogTimestamp(const LogTime& t);
 
-// "<stamp> - <text>", with CR LF added unless the text already ends with it.
+// A text as every line form writes it: CR and LF removed, so no text from outside
+// starts a line of its own, and the other control bytes, 0x7F and 0xFF as ".".
+std::string LogSafeText(const std::string& text);
+
+// "<stamp> - <text>" and CR LF, the text made safe (LogSafeText).
 std::string FormatPlainLine(const std::string& stamp, const std::string& text);
 
-// The error line in the form the last command and reply select.
+// The error line in the form the last command and reply select; every text made safe.
 std::string FormatErrorLine(const std::string& stamp, const std::string& error, const std::string& command,
                             const std::string& reply, int elapsedMs, int timeoutMs);
 

@@ -14,7 +14,30 @@ TEST(LogFormat, TimestampIsMonthFirstWithMilliseconds) {
 TEST(LogFormat, PlainLineEndsWithOneCrLf) {
     EXPECT_EQ(FormatPlainLine(kStamp, "Disconnecting on Error"), kStamp + " - Disconnecting on Error\r\n");
     EXPECT_EQ(FormatPlainLine(kStamp, "done\r\n"), kStamp + " - done\r\n");
-    EXPECT_EQ(FormatPlainLine(kStamp, "half\n"), kStamp + " - half\n\r\n");
+    EXPECT_EQ(FormatPlainLine(kStamp, "half\n"), kStamp + " - half\r\n");
+}
+
+// Texts from the instrument reach every line form: none of them may start a line of
+// its own or put raw control bytes into the file.
+TEST(LogFormat, NoTextForgesALineOrWritesControlBytes) {
+    const std::string forged = "Meas 0x2 bad\r\n" + kStamp + " - **ERROR** forged";
+    const std::string raw("Meas 0x0 a\0b\xFF\x1B", 14);
+    const std::string lines[] = {
+        FormatPlainLine(kStamp, forged),
+        FormatPlainLine(kStamp, raw),
+        FormatErrorLine(kStamp, "FAILED: Status Error 02", "Meas", forged, 1, 2),
+        FormatErrorLine(kStamp, forged, "", "", 1, 2),
+        FormatErrorLine(kStamp, "x", "Meas\rnext", raw, 1, 2),
+        FormatPlainLine(kStamp, FormatTransactionText("Meas", raw, 1, 2)),
+    };
+    for (const std::string& line : lines) {
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << line;
+        const std::string body = line.substr(0, line.size() - 2);
+        for (unsigned char c : body) EXPECT_TRUE(c >= 0x20 && c != 0x7F && c != 0xFF) << line;
+    }
+    EXPECT_EQ(FormatPlainLine(kStamp, raw), kStamp + " - Meas 0x0 a.b..\r\n");
+    EXPECT_EQ(FormatPlainLine(kStamp, "Caf\xE9"), kStamp + " - Caf\xE9\r\n");
 }
 
 TEST(LogFormat, ErrorLineFormFollowsWhatWasOnTheWire) {
