@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log_format.h"
+
 namespace {
 
 // Start and end of the word at or after `from`, blanks before it skipped; false
@@ -66,6 +68,7 @@ std::string HostReplyText(const std::string& reply) {
 }
 
 std::string BinaryTraceLine(const char* command, const std::string& text, int length) {
+    if (IsAccessCommand(text)) return LoggableCommand(text);
     std::string line = text + "|";
     for (int i = static_cast<int>(text.size()) + 1; i < length; ++i)
         AppendHex(line, static_cast<unsigned char>(command[i]));

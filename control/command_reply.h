@@ -25,5 +25,6 @@ bool IsStatusPollCommand(const char* command);
 std::string HostReplyText(const std::string& reply);
 
 // The binary part of a command for the Debug 2 trace: `text` (the command up to its
-// "|"), "|", and each byte after the "|" up to `length` as "%02X".
+// "|"), "|", and each byte after the "|" up to `length` as "%02X". A secret command
+// ("access") shows only its masked text, as in every other log line.
 std::string BinaryTraceLine(const char* command, const std::string& text, int length);

@@ -52,6 +52,9 @@ TEST(ReplyGrammar, HostTextWritesTheBinaryPartInHexadecimal) {
 TEST(ReplyGrammar, BinaryTraceShowsTheBytesAfterTheBar) {
     const char command[] = {'F', 'i', 'l', 'e', ' ', 'P', 'u', 't', '|', 1, 2, static_cast<char>(0xFF)};
     EXPECT_EQ(BinaryTraceLine(command, "File Put", sizeof command), "File Put|0102FF");
+    // A secret command is masked here as in every other line, its binary part too.
+    const char secret[] = {'a', 'c', 'c', 'e', 's', 's', ' ', 'k', '|', 'p', 'w'};
+    EXPECT_EQ(BinaryTraceLine(secret, "access k", sizeof secret), "access ********");
 }
 
 }  // namespace
