@@ -39,7 +39,8 @@ enum class FrameResult {
 };
 
 // Checks one received packet and, when it is good, replaces payload with its N
-// payload bytes. The closing byte is never checked. On failure payload is untouched.
+// payload bytes; a packet whose byte after the payload is not kEndByte is invalid.
+// On failure payload is untouched.
 FrameResult UnwrapPacket(const std::string& received, LengthRule rule, std::string& payload);
 
 }  // namespace bcp
