@@ -112,4 +112,7 @@ const char* CInstrument::GetSpectralSetName(int set) { return SpectralSetName(se
 
 int CInstrument::GetWavelengthCount() { return kWavelengthCount; }
 
-int CInstrument::GetWavelengthValue(int index) { return kFirstWavelength + kWavelengthStep * index; }
+int CInstrument::GetWavelengthValue(int index) {
+    if (index < 0 || index >= kWavelengthCount) return 0;
+    return kFirstWavelength + kWavelengthStep * index;
+}

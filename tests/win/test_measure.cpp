@@ -1,6 +1,8 @@
 // Measurement and spectral data against the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -166,6 +168,9 @@ TEST_F(MeasureTest, ShapeOfTheData) {
     EXPECT_EQ(g_instrument.GetWavelengthCount(), 31);
     EXPECT_EQ(g_instrument.GetWavelengthValue(0), 400);
     EXPECT_EQ(g_instrument.GetWavelengthValue(30), 700);
+    // Outside the row, as the spectral getters: 0, never an overflowed product.
+    for (int index : {-1, 31, 300000000, -300000000, INT_MAX, INT_MIN})
+        EXPECT_EQ(g_instrument.GetWavelengthValue(index), 0) << index;
 }
 
 // From the end of one fetch to the next "Meas", by the simulator's clock.
