@@ -73,7 +73,8 @@ void CInstrument::LoadModelProfile() {
     g_modelProfile.maxJobs = row->maxJobs;
     g_modelProfile.defaultConfigCode = row->defaultConfigCode;
     std::string path = g_moduleFolder + "\\" + row->languageFile;
-    g_languageFilePath.assign(path.begin(), path.end());
+    // The folder's narrow name is in the system code page, like every ANSI path.
+    g_languageFilePath = WidenAnsi(path);
     maps.angleMap.clear();
     for (int i = 0; i < row->angleCount; ++i) maps.angleMap[SpectralSetName(i)] = static_cast<unsigned char>(i);
 }

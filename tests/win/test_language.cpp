@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/language.h"
+#include "base/module_state.h"
+#include "control/instrument.h"
 #include "base/string_table.h"
 #include "base/text_util_ansi.h"
 #include "tests/support/dll_sandbox.h"
@@ -128,6 +130,23 @@ TEST_F(LanguageTest, ShippedLanguageFileTranslatesEveryTextKeepingItsFormat) {
     }
     SetLanguageId(0x0409);
     EXPECT_EQ(LoadLangString(29), kEnglish29);
+}
+
+// The driver finds its language file beside itself; the folder's narrow name is in
+// the system code page, and a non-ASCII name must still lead to the file.
+TEST_F(LanguageTest, LanguageFileInAFolderWithANonAsciiName) {
+    const std::wstring folder = folder_ + L"\\Caf\u00E9";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((ExeFolder() + L"\\Dm47.wqt").c_str(), (folder + L"\\Dm47.wqt").c_str(), FALSE));
+    char narrow[MAX_PATH * 2] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr), 0);
+    const std::string savedModuleFolder = g_moduleFolder;
+    g_moduleFolder = narrow;
+    g_instrument.LoadModelProfile();
+    g_moduleFolder = savedModuleFolder;
+    EXPECT_EQ(g_languageFilePath, folder + L"\\Dm47.wqt");
+    SetLanguageId(0x0407);
+    EXPECT_EQ(LoadLangString(29), kGerman29);
 }
 
 TEST_F(LanguageTest, DllStringTableMatchesTheLookupTable) {
