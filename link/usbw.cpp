@@ -124,12 +124,13 @@ int USBW::Send(const char* data, int length) {
     if (Receive(stale, 0)) LogLine(stale.c_str());
 
     ULONG written = 0;
-    if (UsbwApi().WritePipe(interface_, kOutPipe, reinterpret_cast<PUCHAR>(const_cast<char*>(data)),
-                            static_cast<ULONG>(length), &written, nullptr) &&
-        written == static_cast<ULONG>(length))
-        return 1;
-    const DWORD code = GetLastError();
-    LogOsError(code);
+    const BOOL ok = UsbwApi().WritePipe(interface_, kOutPipe, reinterpret_cast<PUCHAR>(const_cast<char*>(data)),
+                                        static_cast<ULONG>(length), &written, nullptr);
+    if (ok && written == static_cast<ULONG>(length)) return 1;
+    // A write that succeeded short leaves no system code: the thread's last one then
+    // belongs to an earlier call (the drain above).
+    const DWORD code = ok ? 0 : GetLastError();
+    if (code != 0) LogOsError(code);
     SetError(NonZeroCode(code, err::kSendWriteFile), errtext::kUsbwBulkTransfer);
     return 0;
 }

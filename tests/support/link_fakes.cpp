@@ -103,7 +103,9 @@ BOOL WINAPI FakeWritePipe(WINUSB_INTERFACE_HANDLE iface, UCHAR, PUCHAR buffer, U
     const ULONG take = g_winusb->shortWrite && length > 0 ? length - 1 : length;
     const bool ok = WriteWhole(PipeOf(iface), buffer, take, written);
     *transferred = written;
-    if (g_winusb->shortWrite) SetLastError(0);
+    // A successful call sets no code: the thread's last one is left from before, as
+    // the drain's aborted read leaves it.
+    if (g_winusb->shortWrite) SetLastError(ERROR_OPERATION_ABORTED);
     return ok;
 }
 

@@ -37,7 +37,7 @@ public:
     DWORD initializeError = 0;
     DWORD policyError = 0;
     DWORD readStartError = 0;  // ReadPipe fails at once with this
-    bool shortWrite = false;   // WritePipe takes one byte less, leaving no error code
+    bool shortWrite = false;   // WritePipe takes one byte less and succeeds; a stale code stays behind
 
     // What the link asked.
     struct Policy {

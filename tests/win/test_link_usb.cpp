@@ -104,6 +104,8 @@ TEST_F(UsbwTest, SendDiscardsWhatTheInstrumentLeftUnread) {
 TEST_F(UsbwTest, TransferFailures) {
     ASSERT_EQ(link_.OpenPort("7a55:0131"), 1);
     fakes_.shortWrite = true;
+    // A short write that succeeds sets no code of its own: what the thread's last code
+    // holds then (the drain's aborted read) is no reason for it.
     EXPECT_EQ(link_.SendPacket("version", 0), 0);
     EXPECT_EQ(link_.GetErrorCode(), err::kSendWriteFile) << "a short write without a system code";
     EXPECT_EQ(link_.GetErrorText(), "FAILED Send: bulk transfer");
