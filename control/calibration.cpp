@@ -100,7 +100,10 @@ int CInstrument::RunCalStep(int stepIndex) {
     if (step.flashOnEveryModel || ModelHasUv(ModelCode())) calibration.lastFlashTime = GetTickCount();
 
     int result = 0;
-    if (status == 0) {
+    if (LastCommandFailedOnLink()) {
+        // RunCommand has recorded the link's reason and disconnected.
+        calibration.stepPending = 0;
+    } else if (status == 0) {
         calibration.stepPending = 0;
         result = 1;
     } else if (status::IsAccepted(status)) {
@@ -134,6 +137,7 @@ int CInstrument::UVCal() {
     int result = 0;
     // No limit of its own: the instrument answers another status, or the link fails.
     for (;;) {
+        if (LastCommandFailedOnLink()) break;
         if (status == 0) {
             RunCommand("CalUV Get uvinc result", reply, kCalTimeoutMs);
             result = 1;

@@ -35,8 +35,18 @@ std::string StatusText(int status) {
 
 int CInstrument::ParseStatusCode(const std::string& reply) { return ParseReplyStatus(reply); }
 
+namespace {
+
+// Per thread, since commands run on the host's threads and the status thread at once.
+thread_local bool t_lastCommandFailedOnLink = false;
+
+}  // namespace
+
+bool CInstrument::LastCommandFailedOnLink() { return t_lastCommandFailedOnLink; }
+
 int CInstrument::RunCommand(const char* command, std::string& reply, unsigned timeoutMs, int binaryLength) {
     if (!command) command = "";
+    t_lastCommandFailedOnLink = false;
     int linkCode = 0;
     {
         CriticalSectionLock exchange(transactionLock_);
@@ -78,6 +88,7 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
         LogLine("Disconnecting on Error");
     }
     // Every later command fails in the link until the host connects again.
+    t_lastCommandFailedOnLink = true;
     Disconnect();
     SetLastErrorCode(linkCode);
     return linkCode;

@@ -198,6 +198,10 @@ public:
     // success) or, when the exchange itself failed, the link's non-zero error code
     // (the instrument is then disconnected).
     int RunCommand(const char* command, std::string& reply, unsigned timeoutMs, int binaryLength = 0);
+    // True when this thread's last RunCommand failed on the link: its result is then
+    // the link's code, which may equal an instrument status (a system code 5 is no
+    // "busy"), so callers that test statuses ask this first.
+    static bool LastCommandFailedOnLink();
     static int ParseStatusCode(const std::string& reply);
     const char* SendCommand(const char* command, int timeoutMs);
     int SetScreen(const char* name);

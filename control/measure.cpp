@@ -47,6 +47,7 @@ int CInstrument::Measure() {
         measurement.dataReady = 1;
         return 1;
     }
+    if (LastCommandFailedOnLink()) return 0;
     if (status::NeedsCalibration(status)) {
         LogError(err::kNeedsCalibration, errtext::kNeedsCalibration);
         Sleep(kNeedsCalibrationPauseMs);

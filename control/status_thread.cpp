@@ -126,17 +126,19 @@ void CInstrument::PollStatus() {
         // The step's poll command: written under the port lock, which this poll holds.
         std::string command = calibration.stepPollCommand;
         int status = RunCommand(command.c_str(), reply, kPollTimeoutMs);
-        if (!status::KeepsStepPending(status)) {
+        if (LastCommandFailedOnLink() || !status::KeepsStepPending(status)) {
             calibration.stepPending = 0;
             calibration.lastFlashTime = GetTickCount();
         }
     } else {
         int status = RunCommand("meas done?", reply, kPollTimeoutMs);
-        if (status == 0) {
+        // After a link failure the result is the link's code, not a status.
+        const bool answered = !LastCommandFailedOnLink();
+        if (answered && status == 0) {
             measurement.dataReady = 0;
             ClearSpectralRows();
             if (GetMeasData()) measurement.dataReady = 1;
-        } else if (status::MeansNotCalibrated(status)) {
+        } else if (answered && status::MeansNotCalibrated(status)) {
             calibration.calibrated = 0;
         }
     }

@@ -12,6 +12,8 @@
 #include "base/module_state.h"
 #include "control/port_lock.h"
 #include "sim_instrument_fixture.h"
+#include "support/link_fakes.h"
+#include "support/link_servers.h"
 
 namespace {
 
@@ -134,6 +136,47 @@ TEST_F(CalibrationTest, APendingStepEndsWithThePollsStatus) {
     }
     EXPECT_EQ(Count("CalWhite Done?"), 6);
     EXPECT_EQ(Count("meas done?"), 0);
+}
+
+// A USB link records the system's code of a failed read, and the codes 5
+// (ERROR_ACCESS_DENIED) and 7 are also the statuses "busy" and "nothing yet": a link
+// failure must never read as a step that goes on.
+TEST_F(CalibrationTest, ALinkFailureIsNeverAPendingStep) {
+    sim::Instrument usbSim;
+    const std::wstring path = L"\\\\.\\pipe\\usb#vid_7a55&pid_0131#cal" + std::to_wstring(GetCurrentProcessId());
+    linktest::PipeSimServer server(usbSim, path, linktest::PipeSimServer::Mode::kDuplex);
+    linktest::FakeUsbDevices devices;
+    devices.paths.push_back(path);
+    linktest::WinUsbFakes winusb(devices);
+    // No screens and a trigger choice: the step's command is the first one it sends.
+    g_modelProfile.modelCode = 158;
+    for (DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_ARENA_TRASHED}}) {
+        SCOPED_TRACE(code);
+        for (bool duringThePoll : {false, true}) {
+            SCOPED_TRACE(duringThePoll ? "the step's poll" : "the step's start");
+            g_instrument.Disconnect();
+            g_instrument.links.current = &g_instrument.links.usbw;
+            ASSERT_EQ(g_instrument.links.usbw.OpenPort("7a55:0131"), 1) << g_instrument.links.usbw.GetErrorText();
+            std::string error;
+            ASSERT_TRUE(usbSim.SetValue("cal.start", "7", error)) << error;
+            ASSERT_TRUE(usbSim.SetValue("cal.polls", "5", error)) << error;
+            if (duringThePoll) {
+                ASSERT_EQ(g_instrument.CalibrateStep("White"), 1);
+                ASSERT_EQ(g_instrument.calibration.stepPending, 1);
+                winusb.readStartError = code;
+                g_instrument.PollStatus();
+            } else {
+                winusb.readStartError = code;
+                EXPECT_EQ(g_instrument.CalibrateStep("White"), 0);
+            }
+            winusb.readStartError = 0;
+            EXPECT_EQ(g_instrument.IsConnected(), 0);
+            EXPECT_EQ(g_instrument.calibration.stepPending, 0);
+            EXPECT_NE(g_instrument.GetCalProgress(), 1);
+        }
+    }
+    g_instrument.Disconnect();
+    g_instrument.links.current = &g_instrument.links.bluetooth;
 }
 
 TEST_F(CalibrationTest, PollStatusesThatKeepAStepPending) {
