@@ -85,6 +85,8 @@ int CInstrument::RunCommand(const char* command, std::string& reply, unsigned ti
         reply.clear();
         linkCode = link->GetErrorCode();
         LogError(linkCode, link->GetErrorText().c_str());
+        // A command the link cannot frame never left: the instrument is fine.
+        if (link->LastTransactUnsent()) return linkCode;
         LogLine("Disconnecting on Error");
     }
     // Every later command fails in the link until the host connects again.

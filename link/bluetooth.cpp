@@ -478,6 +478,7 @@ int CBluetooth::RecvPacket(std::string& payload, unsigned timeoutMs) {
 
 int CBluetooth::Transact(const char* command, std::string& reply, unsigned timeoutMs, int length) {
     reply.clear();
+    SetTransactUnsent(false);
     const Stopwatch waiting;
     while (!SetTransportBusy()) {
         if (DebugLevel() != 0) LogLine("Bluetooth Busy");

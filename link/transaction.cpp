@@ -55,6 +55,10 @@ bool SendArgumentsValid(CTransport& link, const char* data, int length) {
     return true;
 }
 
+bool PayloadFits(const LinkConstants& k, std::size_t size) {
+    return !k.fixedSendBuffer || size <= kSendBufferSize - bcp::kOverhead;
+}
+
 int SendFramedPacket(CTransport& link, const LinkConstants& k, const char* payload, int length) {
     std::size_t size = 0;
     if (!ResolveLength(payload, length, size)) {
@@ -62,7 +66,7 @@ int SendFramedPacket(CTransport& link, const LinkConstants& k, const char* paylo
         return 0;
     }
     if (k.recordsSentPayload) SetLastCommandText(std::string(payload != nullptr ? payload : "", size));
-    if (k.fixedSendBuffer && size > kSendBufferSize - bcp::kOverhead) {
+    if (!PayloadFits(k, size)) {
         link.SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
         return 0;
     }
@@ -97,9 +101,18 @@ int ReceivePacket(CTransport& link, const LinkConstants& k, std::string& payload
 
 int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, const char* command,
                    std::string& reply, unsigned timeoutMs, int length) {
+    link.SetTransactUnsent(false);
     std::size_t size = 0;
     if (!ResolveLength(command, length, size)) {
+        link.SetTransactUnsent(true);
         link.SetError(err::kPacketLength, errtext::kSendLength);
+        return 0;
+    }
+    // Refused here, before anything goes out, so the caller can tell a command the
+    // link cannot frame from a link that failed.
+    if (packetMode && !PayloadFits(k, size)) {
+        link.SetTransactUnsent(true);
+        link.SetError(err::kPacketLength, errtext::kSendPayloadTooLong);
         return 0;
     }
     const std::string commandText(command != nullptr ? command : "", size);

@@ -32,6 +32,9 @@ constexpr std::size_t kSendBufferSize = 32000;
 // False for a negative length.
 bool ResolveLength(const char* data, int length, std::size_t& size);
 
+// Whether a payload of this size fits the link's frame.
+bool PayloadFits(const LinkConstants& k, std::size_t size);
+
 // The check at the top of each link's Send: false, with 20485 recorded on the link,
 // for a negative length or a length without data.
 bool SendArgumentsValid(CTransport& link, const char* data, int length);

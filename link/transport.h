@@ -8,6 +8,7 @@
 // its concrete class.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base/critical_section.h"
@@ -36,6 +37,11 @@ public:
     // Sleeps ms, or less when the waits are cancelled; false when they are.
     bool PauseUnlessCancelled(unsigned ms);
 
+    // True when the last Transact failed before anything went out (a command this
+    // link cannot frame): the link itself is fine. Set by the transaction.
+    bool LastTransactUnsent() const { return unsent_; }
+    void SetTransactUnsent(bool unsent) { unsent_ = unsent; }
+
 protected:
     CTransport();
     ~CTransport();
@@ -54,4 +60,5 @@ protected:
     // Manual-reset event, set while waits are cancelled; null when it could not be
     // created, and then waits are never cut short.
     HANDLE cancelEvent_;
+    std::atomic<bool> unsent_{false};
 };

@@ -158,6 +158,20 @@ TEST_F(CommandTest, SendsWithoutThePortLockNeverInterleave) {
     EXPECT_EQ(isConnected_(), 1);
 }
 
+// A host command too long for the serial link's frame is refused before anything is
+// sent: the instrument is fine, so the connection stays.
+TEST_F(CommandTest, CommandTooLongToFrameIsRefusedAndTheConnectionStays) {
+    const std::string tooLong = "Param Set Name " + std::string(32000, 'x');
+    sim_.ClearLog();
+    EXPECT_STREQ(send_(tooLong.c_str(), 3000), "");
+    EXPECT_EQ(errorCode_(), 20486);
+    EXPECT_STREQ(errorText_(), "SendPacket: Payload too long");
+    EXPECT_EQ(isConnected_(), 1);
+    EXPECT_EQ(DriverLog().find("Disconnecting on Error"), std::string::npos);
+    EXPECT_TRUE(sim_.LogTexts().empty());
+    EXPECT_STREQ(send_("Param Get ColorSpace", 3000), "Param 0x0 1");
+}
+
 TEST_F(CommandTest, LinkTimeOutDisconnects) {
     ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Param Get ColorSpace").NoReply()));
     ULONGLONG start = GetTickCount64();
