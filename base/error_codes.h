@@ -143,6 +143,7 @@ constexpr const char* kTransactCancelled = "Transact: Link closed while waiting"
 constexpr const char* kGetSettingOptionsInvalid = "FAILED GetSettingOptions: Invalid Setting";
 constexpr const char* kGetOptionInvalid = "FAILED GetOption: Invalid Setting";
 constexpr const char* kSetOptionInvalid = "FAILED SetOption: Invalid Option";
+constexpr const char* kSettingsFileWrite = "FAILED to write the settings file";
 constexpr const char* kUpdateStatusNotConnected = "Failed UpdateInsrumentStatus: Instrument not connected";
 
 // Measurement.

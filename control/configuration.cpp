@@ -7,7 +7,9 @@
 #include "control/instrument.h"
 #include "control/model_profile.h"
 #include "control/settings_file.h"
+#include "base/error_codes.h"
 #include "base/export_support.h"
+#include "base/log.h"
 #include "base/module_state.h"
 
 namespace {
@@ -93,7 +95,13 @@ int CInstrument::SetConfiguration(const char* code) {
     ConfigCode merged = text;
     MergeConfigCode(g_modelProfile.modelCode, merged, ReadConfigSetting().c_str());
     // Stored before anything is sent: a refused parameter still leaves the user's choice.
-    WriteConfigSetting(merged);
+    // A host's code that cannot be stored fails; re-applying the stored code (as
+    // connect does) only writes back what is in effect already, so a read-only file
+    // does not stop a connect.
+    if (!WriteConfigSetting(merged) && code) {
+        LogError(err::kFileAccess, errtext::kSettingsFileWrite);
+        return 0;
+    }
 
     const std::string& apply = code ? text : merged;
     std::size_t start = 0;

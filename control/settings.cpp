@@ -157,8 +157,12 @@ int CInstrument::SetOption(const char* setting, const char* value) {
 
     if (index == kSettingConnectionMethod) {
         if (!ModelHasConnectionChoice(model) && !EqualsIgnoringCase(text, "USB")) return RefuseValue();
-        SetConfiguration(MethodNamesPairedInstrument(text) ? "M1" : "M0");
-        WriteConnectionSetting(text);
+        if (!StorableConnectionValue(text)) return RefuseValue();
+        if (!SetConfiguration(MethodNamesPairedInstrument(text) ? "M1" : "M0")) return 0;
+        if (!WriteConnectionSetting(text)) {
+            LogError(err::kFileAccess, errtext::kSettingsFileWrite);
+            return 0;
+        }
         return 1;
     }
     if (index == kSettingMeasurementArea) {

@@ -25,7 +25,18 @@ bool WriteKey(const char* key, const std::string& value) {
 
 }  // namespace
 
-std::string ReadConnectionSetting() { return ReadKey("Connection", kDefaultConnection, 254); }
+std::string ReadConnectionSetting() {
+    return ReadKey("Connection", kDefaultConnection, static_cast<DWORD>(kMaxConnectionLength));
+}
+
+bool StorableConnectionValue(const std::string& value) {
+    if (value.size() > kMaxConnectionLength) return false;
+    for (char c : value) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return false;
+    }
+    return true;
+}
 bool WriteConnectionSetting(const std::string& value) { return WriteKey("Connection", value); }
 
 std::string ReadAllowedColorSpaces() { return ReadKey("AllowedColorSpaces", kDefaultAllowedColorSpaces, 29); }

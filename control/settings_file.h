@@ -5,11 +5,16 @@
 // Safe from any thread: each call opens, reads or writes and closes the file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // "Connection": "USB" or the name of a paired Bluetooth device (or a COM port);
-// "USB" when missing; at most 254 characters.
+// "USB" when missing; at most kMaxConnectionLength characters.
+constexpr std::size_t kMaxConnectionLength = 254;
 std::string ReadConnectionSetting();
+// True for a value the file holds and gives back whole: no control characters (a
+// line break would add sections and keys of its own) and not over the length.
+bool StorableConnectionValue(const std::string& value);
 bool WriteConnectionSetting(const std::string& value);
 
 // "AllowedColorSpaces": 26 flags "0"/"1", one per colour-space keyword; at most 29

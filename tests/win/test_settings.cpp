@@ -186,6 +186,51 @@ struct SetCase {
     const char* stored;              // a text the stored code then holds, or null
 };
 
+// The connection value goes into the settings file as it is: one that would add lines
+// of its own, or that the file cannot give back whole, is refused and nothing stored.
+TEST_F(SettingsTest, ConnectionValuesTheSettingsFileCannotHoldAreRefused) {
+    const struct {
+        std::string value;
+        int result;
+    } cases[] = {
+        {"Dize_4711\r\n[Options]\r\nConfig=M9", 0},
+        {"Dize_4711\nx", 0},
+        {std::string("Dize\0x", 6), 1},
+        {"Dize\tx", 0},
+        {std::string(255, 'C'), 0},
+        {std::string(100 * 1024, 'C'), 0},
+        {std::string(254, 'C'), 1},
+        {"Dize_4711 (00:1A:7D:DA:71:13)", 1},
+    };
+    for (const auto& c : cases) {
+        DeleteFileA(settingsPath_.c_str());
+        SetLastErrorPair(0, "");
+        EXPECT_EQ(SetOption("Connection_Method", c.value.c_str()), c.result) << c.value.size();
+        if (c.result) {
+            EXPECT_EQ(GetOption("Connection_Method"), std::string(c.value.c_str())) << c.value.size();
+        } else {
+            EXPECT_EQ(LastErrorCode(), err::kInvalidOption) << c.value.size();
+            EXPECT_EQ(Stored("Connection"), "<missing>") << c.value.size();
+            EXPECT_EQ(Stored("Config"), "<missing>") << c.value.size();
+        }
+    }
+}
+
+// A settings file that cannot be written is a failure with its reason, never a
+// success that stored nothing.
+TEST_F(SettingsTest, SettingsFileWriteFailuresAreReported) {
+    const std::string saved = g_settingsPath;
+    g_settingsPath = settingsPath_ + ".missing\\Zu47VE+ZUZ.ini";
+    SetLastErrorPair(0, "");
+    EXPECT_EQ(SetOption("Connection_Method", "Dize_4711"), 0);
+    EXPECT_EQ(LastErrorCode(), err::kFileAccess);
+    SetLastErrorPair(0, "");
+    EXPECT_EQ(SetConfiguration("M0.A1.S0.B2.T1"), 0);
+    EXPECT_EQ(LastErrorCode(), err::kFileAccess);
+    g_settingsPath = saved;
+    EXPECT_EQ(sim_.CommandsReceived(), 0u);
+}
+
 TEST_F(SettingsTest, SetOptionWithoutAnInstrument) {
     g_instrument.identity.aperture = "Medium";
     const struct {
