@@ -83,7 +83,8 @@ int CInstrument::ReadSampleData(int index) {
     }
 
     const int status = RunSettingCommand("Sample Get JobTags " + n, &payload);
-    if (status == kNoJobTagsStatus) return 1;
+    // A link's code could equal the status; only the instrument's answer means no tags.
+    if (status == kNoJobTagsStatus && !LastCommandFailedOnLink()) return 1;
     if (status != 0) return 0;
     const std::vector<std::string> tags = SplitString(payload, " ");
     for (size_t t = 0; t < tags.size() && t < SampleRecord::kTags; ++t) {
