@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(cmake make g++ googletest libgtest-dev
           g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-          wine64 xvfb xauth python3)
+          wine64 xvfb xauth python3 clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

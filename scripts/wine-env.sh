@@ -6,6 +6,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 WIN_BUILD=$BUILD/win
 NATIVE_BUILD=$BUILD/native
+ASAN_BUILD=$BUILD/asan
 JOBS=${JOBS:-$(nproc)}
 
 build_all() {
@@ -15,6 +16,18 @@ build_all() {
           -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$WIN_BUILD" -j "$JOBS"
 }
+
+# The portable code, the simulator and their tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets; clang, since libFuzzer is its own.
+build_asan() {
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DSPECTRO_SANITIZE=ON -DSPECTRO_FUZZ=ON >/dev/null
+    cmake --build "$ASAN_BUILD" -j "$JOBS"
+}
+
+# Sanitizer reports end the program with a failure and say where.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 XVFB_PID=
 stop_wine_env() {
