@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "link_servers.h"
+
 namespace linktest {
 
 namespace {
@@ -14,6 +16,7 @@ BluetoothFakes* g_bluetooth = nullptr;
 // ---- SetupAPI: the set is a marker; element i is device i of the list ----
 
 HDEVINFO WINAPI FakeGetClassDevsW(const GUID*, PCWSTR, HWND, DWORD) {
+    PipeSimServer::WaitForClosedClients(5000);
     if (g_devices->classDevsError != 0) {
         SetLastError(g_devices->classDevsError);
         return INVALID_HANDLE_VALUE;

@@ -1,5 +1,7 @@
 #include "link_servers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "sim/core/stream_session.h"
@@ -7,6 +9,10 @@
 namespace linktest {
 
 namespace {
+
+// The pipe servers alive in this process, for the wait before a device search.
+std::mutex g_pipeServersMutex;
+std::vector<PipeSimServer*> g_pipeServers;
 
 bool SendAll(SOCKET s, const std::string& bytes) {
     std::size_t done = 0;
@@ -138,9 +144,15 @@ PipeSimServer::PipeSimServer(sim::Instrument& instrument, const std::wstring& na
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     for (Instance& inst : instances_) Listen(inst);
     thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    std::lock_guard<std::mutex> lock(g_pipeServersMutex);
+    g_pipeServers.push_back(this);
 }
 
 PipeSimServer::~PipeSimServer() {
+    {
+        std::lock_guard<std::mutex> lock(g_pipeServersMutex);
+        g_pipeServers.erase(std::find(g_pipeServers.begin(), g_pipeServers.end(), this));
+    }
     SetEvent(stop_);
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
@@ -192,8 +204,33 @@ void PipeSimServer::StartRead(Instance& inst) {
 void PipeSimServer::Reset(Instance& inst) {
     const std::size_t index = static_cast<std::size_t>(&inst - instances_.data());
     sessions_[index].Reset();
-    DisconnectNamedPipe(inst.pipe);
-    Listen(inst);
+    {
+        std::lock_guard<std::mutex> lock(resetMutex_);
+        DisconnectNamedPipe(inst.pipe);
+        Listen(inst);
+    }
+    listening_.notify_all();
+}
+
+// The pipe's own state, not the server thread's view of it: a client that closed
+// its end leaves the instance broken until the server thread resets it.
+bool PipeSimServer::HoldsClosedClient() {
+    for (Instance& inst : instances_) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(inst.pipe, nullptr, 0, nullptr, &available, nullptr) &&
+            GetLastError() == ERROR_BROKEN_PIPE)
+            return true;
+    }
+    return false;
+}
+
+void PipeSimServer::WaitForClosedClients(DWORD timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::lock_guard<std::mutex> registry(g_pipeServersMutex);
+    for (PipeSimServer* server : g_pipeServers) {
+        std::unique_lock<std::mutex> lock(server->resetMutex_);
+        server->listening_.wait_until(lock, deadline, [server] { return !server->HoldsClosedClient(); });
+    }
 }
 
 void PipeSimServer::Run() {

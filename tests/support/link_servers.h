@@ -8,6 +8,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -50,6 +51,13 @@ public:
     // Bytes the instrument sends on its own, to the reply handle as soon as there is one.
     void SendUnsolicited(const std::string& bytes);
 
+    // A real device path opens again as soon as it is closed; a pipe instance only
+    // after the server thread has seen its client go and listens again. Waits (up to
+    // timeoutMs) until no instance of any server in the process holds a closed
+    // client, so an open that follows a close never depends on that thread's timing.
+    // The fake device search calls it before every search.
+    static void WaitForClosedClients(DWORD timeoutMs);
+
 private:
     enum Role { kUnknown, kCommands, kReplies, kBoth };
     struct Instance {
@@ -69,6 +77,7 @@ private:
     void Write(Instance* from, const sim::Output& output);
     Instance* ReplyTarget(Instance* from);
     void FlushUnsolicited();
+    bool HoldsClosedClient();
 
     sim::Instrument& instrument_;
     Mode mode_;
@@ -79,6 +88,10 @@ private:
     HANDLE thread_ = nullptr;
     std::mutex mutex_;
     std::deque<std::string> unsolicited_;
+    // Held while an instance is disconnected and made to listen again, and while a
+    // waiter looks at the instances, so it never sees one between the two steps.
+    std::mutex resetMutex_;
+    std::condition_variable listening_;
 };
 
 }  // namespace linktest
