@@ -50,7 +50,7 @@ SimProcess::~SimProcess() {
     }
 }
 
-bool SimProcess::Start(int comPort, std::string& error) {
+bool SimProcess::Start(int comPort, std::string& error, int limitSeconds) {
     comPort_ = comPort;
     const std::string program = FindProgram();
     const std::string prefix = Env("WINEPREFIX");
@@ -63,7 +63,7 @@ bool SimProcess::Start(int comPort, std::string& error) {
     DeleteFileA(DosPath(ready).c_str());
     char linkPath[64];
     std::snprintf(linkPath, sizeof linkPath, "/dosdevices/com%d", comPort);
-    std::string command = "/usr/bin/timeout 600 " + program + " --link " + prefix + linkPath + " --ready-file " + ready;
+    std::string command = "/usr/bin/timeout " + std::to_string(limitSeconds) + " " + program + " --link " + prefix + linkPath + " --ready-file " + ready;
 
     // Wine starts a Unix program through CreateProcess; its handle cannot be waited
     // on, so the program's own ready file says when it serves.

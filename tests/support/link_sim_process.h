@@ -23,8 +23,9 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    // Starts the program with its pseudo-terminal linked as COM<comPort>.
-    bool Start(int comPort, std::string& error);
+    // Starts the program with its pseudo-terminal linked as COM<comPort>; it ends by
+    // itself after limitSeconds.
+    bool Start(int comPort, std::string& error, int limitSeconds = 600);
     int ComPort() const { return comPort_; }
 
     // One request line; the answer line without "OK"/"ERR" handling. False when the
