@@ -33,29 +33,30 @@ namespace {
 
 constexpr int kHostThreads = 4;
 constexpr int kCommandTimeoutMs = 3000;
-constexpr double kArmEveryMs = 500;
 constexpr double kDeadlockMs = 60000;
 constexpr DWORD kJoinLimitMs = 120000;
 constexpr int kMismatchesShown = 20;
 
-// What the simulator is told to do, armed again every kArmEveryMs for the next
-// command of whichever thread sends one.
+// What the simulator is told to do, armed again every `everyMs` for the next command
+// of whichever thread sends one. Faults that cost a time-out or a reconnect come
+// seldom enough that connects still get through between them.
 struct Plan {
     const char* name;
     const char* request;  // a control line; null for none
+    double everyMs;
 };
 const Plan kPlans[] = {
-    {"clean", nullptr},
-    {"split", "fault chunk=3 gap=2"},
-    {"delay", "fault delay=400"},
-    {"busy", "busy match=SerialNum* wait=50 total=3000 polls=2 times=1"},
-    {"noreply", "fault noreply"},
-    {"badstart", "fault badstart"},
-    {"empty", "fault empty"},
-    {"badlength", "fault badlength=-2"},
-    {"drop", "fault drop"},
-    {"late", "fault delay=3500"},
-    {"twice", "fault twice"},
+    {"clean", nullptr, 0},
+    {"split", "fault chunk=3 gap=2", 500},
+    {"delay", "fault delay=400", 500},
+    {"busy", "busy match=SerialNum* wait=50 total=3000 polls=2 times=1", 500},
+    {"badstart", "fault badstart", 3000},
+    {"empty", "fault empty", 3000},
+    {"noreply", "fault noreply", 5000},
+    {"drop", "fault drop", 5000},
+    {"badlength", "fault badlength=-2", 3000},
+    {"late", "fault delay=3500", 5000},
+    {"twice", "fault twice", 3000},
 };
 
 // Commands without side effects, each with the one reply it must get; the replies
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
             g_current = g_runPlans[slot];
         }
         const Plan& plan = kPlans[g_runPlans[slot]];
-        if (plan.request != nullptr && now - lastArm >= kArmEveryMs) {
+        if (plan.request != nullptr && now - lastArm >= plan.everyMs) {
             sim.Request(plan.request, answer);
             lastArm = now;
         }
