@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CommandLine line(text.c_str());
     for (int i = 0; i < 64 && !line.Word().empty(); ++i) line.Rest();
     line.Rewind();
-    for (int i = 0; i < 64 && !line.SemicolonToken().empty(); ++i) {
-    }
+    int tokens = 0;
+    while (tokens < 64 && !line.SemicolonToken().empty()) ++tokens;
 
     const PassThroughCommand command = BuildPassThroughCommand(text);
     const std::size_t bar = text.find('|');

@@ -8,13 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string reply(reinterpret_cast<const char*>(data), size);
 
-    const int status = ParseReplyStatus(reply);
+    ParseReplyStatus(reply);
     const std::string payload = ReplyPayload(reply);
     fuzz::Check(payload.size() < reply.size() || payload.empty(), "payload longer than its reply");
     if (!payload.empty())
         fuzz::Check(reply.compare(reply.size() - payload.size(), payload.size(), payload) == 0,
                     "payload is not the reply's tail");
-    (void)status;
 
     const std::string host = HostReplyText(reply);
     fuzz::Check(host.size() <= 2 * reply.size() + 1, "host text out of proportion");
