@@ -304,6 +304,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Every plan's line is tried while nothing talks to the instrument yet.
+    for (int i : g_runPlans) {
+        if (kPlans[i].request != nullptr && (!sim.Request(kPlans[i].request, answer) || answer.rfind("OK", 0) != 0)) {
+            std::printf("the simulator refuses plan %s: %s\n", kPlans[i].name, answer.c_str());
+            return 1;
+        }
+        sim.Request("clearfaults", answer);
+    }
+
     if (g_dll.connect() != 1) {
         std::printf("the first connect failed: %d\n", g_dll.lastErrorCode());
         return 1;
@@ -318,13 +327,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         g_expected.push_back({command, reply});
-    }
-    for (int i : g_runPlans) {
-        if (kPlans[i].request != nullptr && (!sim.Request(kPlans[i].request, answer) || answer.rfind("OK", 0) != 0)) {
-            std::printf("the simulator refuses plan %s: %s\n", kPlans[i].name, answer.c_str());
-            return 1;
-        }
-        sim.Request("clearfaults", answer);
     }
 
     g_current = g_runPlans[0];
@@ -349,7 +351,9 @@ int main(int argc, char** argv) {
     for (double now = start; now - start < seconds * 1000.0; now = bench::NowMs()) {
         const std::size_t due = std::min(g_runPlans.size() - 1, static_cast<std::size_t>((now - start) / sliceMs));
         if (due != slot) {
-            sim.Request("clearfaults", answer);
+            // Armed faults are spent by the next command, so a plan's faults end with
+            // it. Clearing them would also end a busy operation under way, and its
+            // poll would then get an honest "unknown command".
             sim.Request("clearlog", answer);
             slot = due;
             g_current = g_runPlans[slot];
@@ -366,7 +370,6 @@ int main(int argc, char** argv) {
         }
         Sleep(100);
     }
-    sim.Request("clearfaults", answer);
     g_stop = true;
     SetEvent(g_stopEvent);
     if (deadlock) {
