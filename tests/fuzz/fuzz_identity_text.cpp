@@ -1,6 +1,7 @@
 // What identification reads from the instrument: the "version" reply, the reported
 // model, the transform list and the profiling dates.
 #include "control/identity_text.h"
+#include "control/model_profile.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FamilyModelCode(fields.model);
     ModelSuffix(fields.model);
     CapitalizeWord(fields.model);
-    EqualsIgnoringCase(answer, fields.model);
     const std::string list = BuildTransformList(answer);
     fuzz::Check(list.compare(0, 3, "OFF") == 0, "a transform list without OFF");
 

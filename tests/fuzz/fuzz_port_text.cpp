@@ -1,5 +1,6 @@
 // The port text of each link, as the settings file or a host gives it, and the
 // device paths the USB search compares with it.
+#include "base/text_util.h"
 #include "fuzz_input.h"
 #include "link/port_text.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(UsbwFilter(vendor, product).size() == 17, "a filter of the wrong form");
     }
     const UsbqPortSpec usbq = ParseUsbqSpec(spec);
-    UsbPathMatches(portspec::Lower(parts[1]), usbq.Filter());
-    UsbPathMatches(portspec::Lower(parts[1]), UsbwFilter(vendor, product));
+    UsbPathMatches(ToLower(parts[1]), usbq.Filter());
+    UsbPathMatches(ToLower(parts[1]), UsbwFilter(vendor, product));
     return 0;
 }

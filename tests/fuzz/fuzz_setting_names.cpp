@@ -22,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string kept = WithoutOtherDifferenceWords(text);
     fuzz::Check(kept.size() <= text.size(), "removing words made the list longer");
-    ToLowerAscii(text);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The text helpers that read language-file values, settings and instrument texts:
-// splitting, the "\u" escapes, the control escapes and the narrowing to safe bytes.
+// case, splitting, the "\u" escapes, the control escapes and the narrowing to safe
+// bytes.
 #include "base/text_util.h"
 #include "fuzz_input.h"
 
@@ -8,6 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> parts = fuzz::Lines(data, size, 2);
     const std::string& delimiters = parts[0];
     const std::string& text = parts[1];
+
+    fuzz::Check(EqualsIgnoringCase(ToLower(text), ToUpper(text)), "case folding differs between the two ways");
+    fuzz::Check(StartsWithIgnoringCase(text, ToUpper(delimiters)) == EqualsIgnoringCase(text.substr(0, delimiters.size()), delimiters),
+                "a prefix compare disagrees with the whole compare");
+    Contains(text, delimiters);
 
     for (const std::string& token : SplitString(text, delimiters)) {
         fuzz::Check(!token.empty(), "an empty token");
