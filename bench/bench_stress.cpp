@@ -7,8 +7,8 @@
 //
 // The plans share the run time in turn (default: clean). Prints, per plan, the calls
 // made, the replies checked, the mismatches, the lock failures (20497) and the
-// longest call. Exits 1 on a mismatch, 2 on a crash, 3 when no call finished for 60 s
-// (a deadlock) or the threads do not end. Run under wine with SPECTRO_SIM or
+// longest call. Exits 1 on a mismatch, 2 on a crash, 3 when a call has not returned
+// after 60 s (a deadlock) or the threads do not end. Run under wine with SPECTRO_SIM or
 // SPECTRO_SOURCE set, like the link tests.
 #include <winsock2.h>
 #include <windows.h>
@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int kHostThreads = 4;
+constexpr int kThreads = kHostThreads + 1;  // and the connect/disconnect thread
 constexpr int kCommandTimeoutMs = 3000;
 constexpr double kDeadlockMs = 60000;
 constexpr DWORD kJoinLimitMs = 120000;
@@ -90,7 +91,10 @@ std::vector<Figures> g_figures(sizeof kPlans / sizeof kPlans[0]);
 std::vector<int> g_runPlans;          // indices into kPlans, in run order
 std::atomic<int> g_current{0};        // index into kPlans
 std::atomic<bool> g_stop{false};
-std::atomic<long long> g_lastFinishMs{0};
+// When each thread's call in progress started (0 between calls), and which it is.
+std::atomic<long long> g_callStartedMs[kThreads];
+std::atomic<const char*> g_callName[kThreads];
+thread_local int t_slot = 0;
 std::mutex g_printMutex;
 std::mutex g_sendMutex;     // SendCommand and the copy of its text
 std::mutex g_executeMutex;  // Execute and the copy of its text
@@ -101,7 +105,6 @@ std::vector<Expected> g_expected;
 void Finished(const char* call, double ms) {
     Figures& f = g_figures[g_current.load()];
     ++f.calls;
-    g_lastFinishMs = static_cast<long long>(bench::NowMs());
     std::lock_guard<std::mutex> lock(f.longestMutex);
     if (ms > f.longestMs) {
         f.longestMs = ms;
@@ -112,7 +115,10 @@ void Finished(const char* call, double ms) {
 template <class Call>
 auto Timed(const char* name, double& ms, Call call) {
     const double start = bench::NowMs();
+    g_callName[t_slot] = name;
+    g_callStartedMs[t_slot] = static_cast<long long>(start);
     auto result = call();
+    g_callStartedMs[t_slot] = 0;
     ms = bench::NowMs() - start;
     Finished(name, ms);
     return result;
@@ -144,6 +150,7 @@ void Failed(double ms) {
 
 DWORD WINAPI HostThread(LPVOID param) {
     const int index = static_cast<int>(reinterpret_cast<INT_PTR>(param));
+    t_slot = index;
     unsigned round = 0;
     while (!g_stop) {
         if (!Timed("IsConnected", g_dll.isConnected)) {
@@ -153,10 +160,11 @@ DWORD WINAPI HostThread(LPVOID param) {
         const Expected& e = g_expected[(static_cast<unsigned>(index) + round++) % g_expected.size()];
         Figures& f = g_figures[g_current.load()];
         double ms = 0;
-        const std::string reply = Timed("SendCommand", ms, [&] {
+        std::string reply;
+        {
             std::lock_guard<std::mutex> turn(g_sendMutex);
-            return std::string(g_dll.send(e.command, kCommandTimeoutMs));
-        });
+            reply = Timed("SendCommand", ms, [&] { return std::string(g_dll.send(e.command, kCommandTimeoutMs)); });
+        }
         if (reply.empty()) {
             Failed(ms);
         } else {
@@ -166,10 +174,11 @@ DWORD WINAPI HostThread(LPVOID param) {
         if (index == 0) {
             // The interpreter's pass-through returns the payload alone.
             const Expected& name = g_expected.back();
-            const std::string payload = Timed("Execute", ms, [&] {
+            std::string payload;
+            {
                 std::lock_guard<std::mutex> turn(g_executeMutex);
-                return std::string(g_dll.execute(name.command));
-            });
+                payload = Timed("Execute", ms, [&] { return std::string(g_dll.execute(name.command)); });
+            }
             const std::string want = ReplyPayload(name.reply);
             if (payload.empty()) {
                 Failed(ms);
@@ -189,6 +198,7 @@ DWORD WINAPI HostThread(LPVOID param) {
 }
 
 DWORD WINAPI ConnectThread(LPVOID) {
+    t_slot = kHostThreads;
     unsigned round = 0;
     while (!g_stop) {
         const int connected = Timed("Connect", g_dll.connect);
@@ -344,7 +354,6 @@ int main(int argc, char** argv) {
     const double start = bench::NowMs();
     const double sliceMs = seconds * 1000.0 / static_cast<double>(g_runPlans.size());
     std::vector<double> planSeconds(g_runPlans.size(), 0.0);
-    g_lastFinishMs = static_cast<long long>(start);
     std::size_t slot = 0;
     double lastArm = 0;
     bool deadlock = false;
@@ -364,16 +373,20 @@ int main(int argc, char** argv) {
             lastArm = now;
         }
         planSeconds[slot] = (std::min(now - start, (slot + 1) * sliceMs) - slot * sliceMs) / 1000.0;
-        if (now - static_cast<double>(g_lastFinishMs.load()) > kDeadlockMs) {
-            deadlock = true;
-            break;
+        for (int t = 0; t < kThreads && !deadlock; ++t) {
+            const long long started = g_callStartedMs[t];
+            if (started != 0 && now - static_cast<double>(started) > kDeadlockMs) {
+                std::printf("DEADLOCK: %s on thread %d has not returned for %.0f s\n", g_callName[t].load(), t,
+                            kDeadlockMs / 1000);
+                deadlock = true;
+            }
         }
+        if (deadlock) break;
         Sleep(100);
     }
     g_stop = true;
     SetEvent(g_stopEvent);
     if (deadlock) {
-        std::printf("DEADLOCK: no call finished for %.0f s\n", kDeadlockMs / 1000);
         PrintFigures(planSeconds);
         std::fflush(stdout);
         TerminateProcess(GetCurrentProcess(), 3);
