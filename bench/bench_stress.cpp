@@ -364,6 +364,7 @@ int main(int argc, char** argv) {
             // it. Clearing them would also end a busy operation under way, and its
             // poll would then get an honest "unknown command".
             sim.Request("clearlog", answer);
+            lastArm = 0;  // a plan's first fault comes at its start
             slot = due;
             g_current = g_runPlans[slot];
         }
