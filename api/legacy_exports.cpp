@@ -11,6 +11,7 @@
 #include "base/error_codes.h"
 #include "base/export_support.h"
 #include "base/language.h"
+#include "base/log.h"
 #include "base/module_state.h"
 #include "base/string_ids.h"
 #include "include/spectro_driver.h"
@@ -90,7 +91,10 @@ void Instrument_GetConfigString(char* buffer) {
     const char aperture = g_instrument.SharedText(g_instrument.identity.aperture)[0];
     const char state = g_instrument.settings.profilingState;
     const char profiling = state == 'N' || state == 'E' ? 'N' : 'X';
-    const char* mode = GetOption("Measurement_Mode");
+    // The stored mode itself, so this call leaves the host's GetOption text alone; a
+    // model without the setting still records what GetOption would.
+    const char* mode = g_instrument.MeasurementMode();
+    if (!mode) LogError(err::kInvalidSetting, errtext::kGetOptionInvalid);
     const char* uv = mode && strncmp(mode, "UV_", 3) == 0 ? mode + 3 : nullptr;
     // With an empty aperture the terminator lands third, so the text reads "RB".
     snprintf(buffer, kConfigStringSize, "RB%c  %c%s%s", aperture, profiling, uv ? "-" : "", uv ? uv : "");

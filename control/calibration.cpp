@@ -65,8 +65,7 @@ void RecordStatus(int status, const char* format) {
 class SoftwareReadingMode {
 public:
     explicit SoftwareReadingMode(CInstrument& instrument) : instrument_(instrument) {
-        const char* mode = instrument_.GetOption("Reading_Mode");
-        saved_ = mode ? mode : "";
+        saved_ = instrument_.ReadingMode();
         switched_ = instrument_.SetOption("Reading_Mode", "Software") != 0;
     }
     bool Switched() const { return switched_; }

@@ -295,6 +295,11 @@ public:
     // The connection setting as GetOption gives it, read afresh ("USB" on models
     // without a choice).
     std::string ConnectionMethod();
+    // The reading and measurement modes as GetOption gives them (MeasurementMode: null
+    // on models without it), without GetOption's returned text: that is the host's,
+    // and another thread may be reading or rewriting it.
+    const char* ReadingMode();
+    const char* MeasurementMode();
     int SetOption(const char* setting, const char* value);
     // Every setting back to its default, and a usable colour space. 0 when its steps
     // ran, 1 when an instrument command stopped it.

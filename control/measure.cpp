@@ -59,7 +59,7 @@ int CInstrument::Measure() {
 
 void CInstrument::WaitLampInterval() {
     if (!ModelHasUv(g_modelProfile.modelCode)) return;
-    const char* mode = GetOption("Measurement_mode");
+    const char* mode = MeasurementMode();
     if (!mode || mode[0] != 'U' || mode[1] != 'V') return;
     // Unsigned difference: a wrap of the tick count does no harm.
     DWORD since = GetTickCount() - calibration.lastFlashTime;

@@ -56,6 +56,23 @@ int Choice(const char* value, std::initializer_list<const char*> values) {
     return -1;
 }
 
+const char* ReadingModeOf(const std::string& code, int model) {
+    if (!ModelHasTriggerChoice(model)) return Contains(code, "T1") ? "Button" : "Software";
+    if (Contains(code, "T1")) return "Button";
+    if (Contains(code, "T2")) return "Pressure_and_Button";
+    if (Contains(code, "T3")) return "Software";
+    return "Pressure";
+}
+
+// Null on a model without the setting.
+const char* MeasurementModeOf(const std::string& code, int model) {
+    if (!ModelHasMeasurementMode(model)) return nullptr;
+    if (Contains(code, "U1")) return "UV_D65";
+    if (Contains(code, "U2")) return "UV_ADJ1";
+    if (Contains(code, "U3")) return "UV_ADJ2";
+    return "Tungsten";
+}
+
 }  // namespace
 
 const char* CInstrument::GetAvailableSettings() { return ModelAvailableSettings(g_modelProfile.modelCode); }
@@ -99,6 +116,12 @@ std::string CInstrument::ConnectionMethod() {
     return ModelHasConnectionChoice(g_modelProfile.modelCode) ? ReadConnectionSetting() : std::string("USB");
 }
 
+const char* CInstrument::ReadingMode() { return ReadingModeOf(ReadConfigSetting(), g_modelProfile.modelCode); }
+
+const char* CInstrument::MeasurementMode() {
+    return MeasurementModeOf(ReadConfigSetting(), g_modelProfile.modelCode);
+}
+
 const char* CInstrument::GetOption(const char* setting) {
     static ReturnedText<1024> buffer;
     buffer.Set("");
@@ -112,11 +135,7 @@ const char* CInstrument::GetOption(const char* setting) {
     case kSettingConnectionMethod:
         return buffer.Set(ConnectionMethod());
     case kSettingReadingMode:
-        if (!ModelHasTriggerChoice(model)) return Contains(code, "T1") ? "Button" : "Software";
-        if (Contains(code, "T1")) return "Button";
-        if (Contains(code, "T2")) return "Pressure_and_Button";
-        if (Contains(code, "T3")) return "Software";
-        return "Pressure";
+        return ReadingModeOf(code, model);
     case kSettingMeasurementArea:
         return buffer.Set(SharedText(identity.aperture));
     case kSettingVadaveda: {
@@ -130,12 +149,10 @@ const char* CInstrument::GetOption(const char* setting) {
         if (IsConnected() && RunSettingCommand("Transform Get Name", &payload) == 0) return buffer.Set(payload);
         return "Unknown";
     }
-    case kSettingMeasurementMode:
-        if (!ModelHasMeasurementMode(model)) return InvalidOptionRequest();
-        if (Contains(code, "U1")) return "UV_D65";
-        if (Contains(code, "U2")) return "UV_ADJ1";
-        if (Contains(code, "U3")) return "UV_ADJ2";
-        return "Tungsten";
+    case kSettingMeasurementMode: {
+        const char* mode = MeasurementModeOf(code, model);
+        return mode ? mode : InvalidOptionRequest();
+    }
     case kSettingSampleStorage:
         if (!ModelReportsSampleStorage(model)) return InvalidOptionRequest();
         return Contains(code, "S1") ? "ON" : "OFF";

@@ -167,6 +167,39 @@ TEST_F(SettingsTest, ReadsNeverWaitBehindThePortLock) {
     CloseHandle(release);
 }
 
+// The driver reads the modes for itself (the lamp interval of a measurement, the
+// reading mode a calibration step restores, the legacy configuration text), possibly
+// on the status thread: the text a host holds from GetOption stays as it was.
+TEST_F(SettingsTest, TheDriversOwnReadsLeaveTheHostsOptionText) {
+    const struct {
+        const char* what;
+        int model;
+        const char* config;
+        void (*run)();
+    } cases[] = {
+        {"Measure", 134, "M0.B2.T1.N0.U1", [] { EXPECT_EQ(g_instrument.Measure(), 1); }},
+        {"CalibrateStep", 131, "M0.B2.T1.N0", [] { EXPECT_EQ(g_instrument.CalibrateStep("White"), 1); }},
+        {"Instrument_GetConfigString", 134, "M0.B2.T1.N0.U1", [] {
+             char config[16] = {};
+             Instrument_GetConfigString(config);
+             EXPECT_STREQ(config + 6, "-D65");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseModel(c.model);
+        DeleteFileA(settingsPath_.c_str());
+        Store("Config", c.config);
+        ConnectSim();
+        g_instrument.calibration.lastFlashTime = GetTickCount() - 10 * g_instrument.calibration.flashInterval;
+        const char* held = GetOption("Connection_Method");
+        ASSERT_STREQ(held, "USB");
+        c.run();
+        EXPECT_STREQ(held, "USB");
+        g_instrument.links.bluetooth.ClosePort();
+    }
+}
+
 TEST_F(SettingsTest, GetOptionAsksTheInstrumentForTheTransform) {
     ConnectSim();
     sim_.Modify([](sim::InstrumentState& s) { s.transform = "Paint"; });
