@@ -217,10 +217,13 @@ int CInstrument::Disconnect() {
         serial.lock();
     }
 
-    if (calibration.stepPending) AbortCalibration();
     // A thread that ended its own connection keeps its handle for this join, and one
     // whose handle was never stored still counts while it runs.
     const bool hadThread = links.statusThread != nullptr || links.statusThreadRunning != 0;
+    if (calibration.stepPending) {
+        InterruptExchanges();
+        AbortCalibration();
+    }
     if (hadThread) links.stopFlag = 1;
     LogElapsed(nullptr);
     // Whatever the instrument asked to wait for, no wait on this link outlasts it.
@@ -236,6 +239,19 @@ int CInstrument::Disconnect() {
         LogElapsed("Status Thread Finished");
     }
     return 1;
+}
+
+// The abort's screen command needs the exchange, which the step's poll may hold for as
+// long a busy wait as the instrument named. The cancel ends that wait (the poll fails
+// on the link, so it is read as no status) and any other thread's; the status thread
+// has ended before waits are allowed again, so it cannot start another one.
+void CInstrument::InterruptExchanges() {
+    CTransport* link = links.current.load();
+    link->CancelWaits();
+    StopStatusThread();
+    // Once the exchange lock is ours, no exchange that the cancel cut short still runs.
+    CriticalSectionLock exchange(transactionLock_);
+    link->AllowWaits();
 }
 
 int CInstrument::IsConnected() {

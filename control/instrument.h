@@ -361,6 +361,9 @@ private:
 
     // control/connect.cpp: the failure path of Connect, and its preparation steps.
     int ConnectFailed();
+    // Disconnect with a step pending: ends every wait of an exchange in progress and
+    // the status thread, so the abort that follows gets the link at once.
+    void InterruptExchanges();
     int PrepareInstrument();
     std::string UsbPortText() const;
     // Serialises disconnects; the status thread only tries it, so it never waits for

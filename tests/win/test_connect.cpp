@@ -327,6 +327,40 @@ TEST_F(ConnectTest, UnloadWhileThePollIsInALongBusyWait) {
     }
 }
 
+// A calibration step is pending and the status thread sits in the long busy wait the
+// instrument named for the step's poll. The abort a host's Disconnect runs first needs
+// the link that wait holds: the wait ends at once, the thread has ended when Disconnect
+// returns, and the abort still reaches the instrument and is the recorded reason.
+TEST_F(ConnectTest, DisconnectEndsAStepPollsLongBusyWait) {
+    ASSERT_EQ(ConnectFresh(), 1) << errorText_();
+    ASSERT_TRUE(sim_.Set("cal.start", "7"));
+    ASSERT_TRUE(sim_.Set("cal.polls", "5"));
+    sim::BusyRule rule;
+    rule.pattern = "CalWhite Done?";
+    rule.waitMs = 8000;
+    rule.totalMs = 60000;
+    rule.polls = 1;
+    rule.times = 1;
+    ASSERT_TRUE(sim_.SetBusy(rule));
+    auto step = dll_->Get<int (*)(const char*)>("CalibrateStep");
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step("White"), 1) << errorText_();
+    ASSERT_GE(sim_.WaitFor("CalWhite Done?", 3000), 0);
+    Sleep(200);
+
+    const size_t from = sim_.LogTexts().size();
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(disconnect_(), 1);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    EXPECT_EQ(isConnected_(), 0);
+    EXPECT_NE(DriverLog().find("Status Thread Finished"), std::string::npos);
+    EXPECT_EQ(errorCode_(), 20508) << errorText_();
+    const std::vector<std::string> after = sim_.LogTexts();
+    ASSERT_GE(after.size(), from);
+    EXPECT_EQ(std::vector<std::string>(after.begin() + from, after.end()),
+              (std::vector<std::string>{"GUI Get", "GUI Set MEASURE"}));
+}
+
 TEST_F(ConnectTest, ProcessExitWithThePollMidExchange) {
     char self[MAX_PATH * 2];
     GetModuleFileNameA(nullptr, self, sizeof self);
