@@ -8,6 +8,7 @@
 
 #include "control/instrument.h"
 #include "control/model_profile.h"
+#include "control/port_lock.h"
 #include "base/error_codes.h"
 #include "base/export_support.h"
 #include "base/language.h"
@@ -115,6 +116,10 @@ int Instrument_Send(const char* command, char* reply, int timeoutMs) {
         ShowLegacyBox(textid::kNotResponding);
         return NotConnected(0);
     }
+    // The reply is SendCommand's shared text: hold the (re-entrant) port lock until it
+    // is copied, so another host thread's command cannot replace it in between.
+    PortLockGuard guard;
+    if (!guard.Held()) return 0;
     const char* text = SendCommand(command, timeoutMs);
     CopyOut(reply, text);
     return text && *text ? 1 : 0;
