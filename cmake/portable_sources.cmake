@@ -27,4 +27,12 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/jobs/job.cpp
     ${CMAKE_SOURCE_DIR}/jobs/job_compiler.cpp
     ${CMAKE_SOURCE_DIR}/jobs/standard_commands.cpp
+    ${CMAKE_SOURCE_DIR}/files/rc4.cpp
+    ${CMAKE_SOURCE_DIR}/files/backup_key.cpp
+    ${CMAKE_SOURCE_DIR}/files/file_names.cpp
+    ${CMAKE_SOURCE_DIR}/files/file_replies.cpp
+    ${CMAKE_SOURCE_DIR}/files/zip_file_io.cpp
+    ${CMAKE_SOURCE_DIR}/files/zipper.cpp
+    ${CMAKE_SOURCE_DIR}/files/unzipper.cpp
+    ${CMAKE_SOURCE_DIR}/files/local_fs_posix.cpp
 )

@@ -1,0 +1,63 @@
+// The native build's file system: POSIX calls. No attributes and no creation time
+// exist here, so those parts do nothing.
+#include "files/local_fs.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <system_error>
+
+std::FILE* OpenLocalFile(const LocalPath& path, const char* mode, ShareMode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+int SeekLocalFile(std::FILE* file, std::int64_t offset, int origin) {
+    return fseeko(file, static_cast<off_t>(offset), origin);
+}
+
+std::int64_t TellLocalFile(std::FILE* file) { return ftello(file); }
+
+bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
+    time = LocalTime{};
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    struct tm parts;
+    if (local) localtime_r(&st.st_mtime, &parts);
+    else gmtime_r(&st.st_mtime, &parts);
+    time.year = parts.tm_year + 1900;
+    time.month = parts.tm_mon;
+    time.day = parts.tm_mday;
+    time.hour = parts.tm_hour;
+    time.minute = parts.tm_min;
+    time.second = parts.tm_sec;
+    return true;
+}
+
+std::uint32_t GetLocalFileAttributes(const LocalPath&) { return 0; }
+
+bool CreateParentFolders(const LocalPath& path) {
+    LocalPath folder = path.parent_path();
+    if (folder.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
+}
+
+void SetFileTimeFromDos(const LocalPath& path, std::uint32_t dos) {
+    struct tm parts = {};
+    parts.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
+    parts.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+    parts.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+    parts.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+    parts.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+    parts.tm_sec = static_cast<int>(dos & 0x1F) * 2;
+    parts.tm_isdst = -1;
+    std::time_t when = std::mktime(&parts);
+    if (when == static_cast<std::time_t>(-1)) return;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    struct utimbuf times = {st.st_atime, when};
+    utime(path.c_str(), &times);
+}

@@ -1,0 +1,124 @@
+#include "files/unzipper.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "files/zip_file_io.h"
+#include "unzip.h"
+
+namespace {
+
+constexpr std::size_t kNameBuffer = 260;
+constexpr std::size_t kCommentBuffer = 255;
+constexpr std::uint32_t kFolderAttribute = 0x10;
+constexpr unsigned kBlock = 2048;
+
+// Reads the open current entry to its end, handing each block to `sink`; true when
+// the entry inflated whole and its CRC-32 matched (minizip checks it at the close).
+template <class Sink>
+bool ReadCurrentEntry(unzFile unzip, Sink&& sink) {
+    if (unzOpenCurrentFile(unzip) != UNZ_OK) return false;
+    char block[kBlock];
+    bool ok = true;
+    for (;;) {
+        int got = unzReadCurrentFile(unzip, block, kBlock);
+        if (got == 0) break;
+        if (got < 0 || !sink(block, static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    if (unzCloseCurrentFile(unzip) != UNZ_OK) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+CUnzipper::~CUnzipper() { CloseZip(); }
+
+bool CUnzipper::OpenZip(const LocalPath& zipPath) {
+    CloseZip();
+    if (zipPath.empty()) return false;
+    std::error_code ec;
+    LocalPath full = std::filesystem::absolute(zipPath, ec);
+    if (ec) return false;
+    zlib_filefunc64_def functions = LocalZipFileFunctions();
+    unzip_ = unzOpen2_64(&full, &functions);
+    if (!unzip_) return false;
+    outputFolder_ = full;
+    outputFolder_.replace_extension();
+    return true;
+}
+
+bool CUnzipper::CloseZip() {
+    outputFolder_.clear();
+    if (!unzip_) return false;
+    unzFile unzip = static_cast<unzFile>(unzip_);
+    unzip_ = nullptr;
+    unzCloseCurrentFile(unzip);
+    return unzClose(unzip) == UNZ_OK;
+}
+
+int CUnzipper::GetFileCount() {
+    if (!unzip_) return 0;
+    unz_global_info64 info;
+    if (unzGetGlobalInfo64(static_cast<unzFile>(unzip_), &info) != UNZ_OK) return 0;
+    return info.number_entry > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(info.number_entry);
+}
+
+bool CUnzipper::GotoFirstFile() { return unzip_ && unzGoToFirstFile(static_cast<unzFile>(unzip_)) == UNZ_OK; }
+
+bool CUnzipper::GotoNextFile() { return unzip_ && unzGoToNextFile(static_cast<unzFile>(unzip_)) == UNZ_OK; }
+
+bool CUnzipper::GetFileInfo(ZipEntryInfo& info) {
+    info = ZipEntryInfo{};
+    if (!unzip_) return false;
+    unz_file_info raw;
+    char name[kNameBuffer + 1] = {};
+    char comment[kCommentBuffer + 1] = {};
+    if (unzGetCurrentFileInfo(static_cast<unzFile>(unzip_), &raw, name, kNameBuffer, nullptr, 0, comment,
+                              kCommentBuffer) != UNZ_OK)
+        return false;
+    info.name = name;
+    std::replace(info.name.begin(), info.name.end(), '/', '\\');
+    info.comment = comment;
+    info.versionMadeBy = static_cast<std::uint32_t>(raw.version);
+    info.versionNeeded = static_cast<std::uint32_t>(raw.version_needed);
+    info.flags = static_cast<std::uint32_t>(raw.flag);
+    info.compressionMethod = static_cast<std::uint32_t>(raw.compression_method);
+    info.dosDateTime = static_cast<std::uint32_t>(raw.dosDate);
+    info.crc32 = static_cast<std::uint32_t>(raw.crc);
+    info.compressedSize = static_cast<std::uint32_t>(raw.compressed_size);
+    info.uncompressedSize = static_cast<std::uint32_t>(raw.uncompressed_size);
+    info.internalAttributes = static_cast<std::uint32_t>(raw.internal_fa);
+    info.externalAttributes = static_cast<std::uint32_t>(raw.external_fa);
+    info.isFolder = (info.externalAttributes & kFolderAttribute) != 0;
+    return true;
+}
+
+bool CUnzipper::VerifyCurrentFile() {
+    ZipEntryInfo info;
+    if (!GetFileInfo(info)) return false;
+    std::uint64_t total = 0;
+    bool ok = ReadCurrentEntry(static_cast<unzFile>(unzip_), [&total](const char*, std::size_t n) {
+        total += n;
+        return true;
+    });
+    return ok && total == info.uncompressedSize;
+}
+
+bool CUnzipper::UnzipFile(const LocalPath& destination) {
+    if (!unzip_ || destination.empty()) return false;
+    ZipEntryInfo info;
+    if (!GetFileInfo(info)) return false;
+    if (info.isFolder) return CreateParentFolders(destination);
+    if (!CreateParentFolders(destination)) return false;
+    std::FILE* file = OpenLocalFile(destination, "wb", ShareMode::None);
+    if (!file) return false;
+    bool ok = ReadCurrentEntry(static_cast<unzFile>(unzip_), [file](const char* data, std::size_t n) {
+        return std::fwrite(data, 1, n, file) == n;
+    });
+    if (std::fclose(file) != 0) ok = false;
+    if (ok) SetFileTimeFromDos(destination, info.dosDateTime);
+    return ok;
+}

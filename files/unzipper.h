@@ -1,0 +1,54 @@
+// Reads the entries of a zip archive back into local files, for the restore. After
+// OpenZip it must be positioned with GotoFirstFile; GetFileInfo, VerifyCurrentFile
+// and UnzipFile act on the current entry and do not move it. Failures are plain false
+// results: the caller words them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files/local_fs.h"
+
+struct ZipEntryInfo {
+    std::string name;  // as stored, every "/" turned into "\", at most 260 characters
+    std::string comment;
+    std::uint32_t versionMadeBy = 0;
+    std::uint32_t versionNeeded = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t compressionMethod = 0;
+    std::uint32_t dosDateTime = 0;  // date in the high 16 bits, time in the low 16
+    std::uint32_t crc32 = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t internalAttributes = 0;
+    std::uint32_t externalAttributes = 0;
+    bool isFolder = false;  // the directory bit 0x10 of the external attributes
+};
+
+class CUnzipper {
+public:
+    CUnzipper() = default;
+    virtual ~CUnzipper();
+    CUnzipper(const CUnzipper&) = delete;
+    CUnzipper& operator=(const CUnzipper&) = delete;
+
+    bool OpenZip(const LocalPath& zipPath);
+    bool CloseZip();
+    // Entries in the archive, folder entries included; 0 when none is open.
+    int GetFileCount();
+    bool GotoFirstFile();
+    bool GotoNextFile();
+    bool GetFileInfo(ZipEntryInfo& info);
+    // Reads the current entry to its end: true when it inflates whole, to the size and
+    // CRC-32 its header gives. Writes nothing.
+    bool VerifyCurrentFile();
+    // Writes the current entry to `destination` (a folder entry creates the folder
+    // part of `destination` only) and gives it the entry's time stamp.
+    bool UnzipFile(const LocalPath& destination);
+    // The archive's full path without its extension; empty while closed.
+    const LocalPath& DefaultOutputFolder() const { return outputFolder_; }
+
+private:
+    void* unzip_ = nullptr;  // minizip's unzFile
+    LocalPath outputFolder_;
+};

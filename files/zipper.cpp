@@ -1,0 +1,92 @@
+#include "files/zipper.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "files/zip_file_io.h"
+#include "zip.h"
+
+namespace {
+
+constexpr std::uint32_t kFolderAttribute = 0x10;
+constexpr std::size_t kBlock = 2048;
+
+zip_fileinfo EntryInfo(const LocalTime& time, std::uint32_t attributes) {
+    zip_fileinfo info = {};
+    info.tmz_date.tm_sec = static_cast<uInt>(time.second);
+    info.tmz_date.tm_min = static_cast<uInt>(time.minute);
+    info.tmz_date.tm_hour = static_cast<uInt>(time.hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(time.day);
+    info.tmz_date.tm_mon = static_cast<uInt>(time.month);
+    info.tmz_date.tm_year = static_cast<uInt>(time.year);
+    info.dosDate = 0;  // minizip derives it from the fields above
+    info.internal_fa = 0;
+    info.external_fa = attributes;
+    return info;
+}
+
+int OpenEntry(zipFile zip, const std::string& name, const zip_fileinfo& info) {
+    return zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                               Z_DEFAULT_COMPRESSION);
+}
+
+}  // namespace
+
+CZipper::~CZipper() { CloseZip(); }
+
+bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
+    CloseZip();
+    if (zipPath.empty()) return false;
+    std::error_code ec;
+    LocalPath full = std::filesystem::absolute(zipPath, ec);
+    if (ec) return false;
+    if (append && !std::filesystem::exists(full, ec)) append = false;
+    zlib_filefunc64_def functions = LocalZipFileFunctions();
+    zip_ = zipOpen2_64(&full, append ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE, nullptr, &functions);
+    return zip_ != nullptr;
+}
+
+bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName) {
+    zipFile zip = static_cast<zipFile>(zip_);
+    if (!zip || entryName.find(':') != std::string::npos) return false;
+    std::string name = entryName.substr(std::min(entryName.find_first_not_of('\\'), entryName.size()));
+
+    LocalTime time;
+    GetFileWriteTime(source, time, true);
+    std::size_t cut = name.rfind('\\');
+    if (cut != std::string::npos) {
+        // Its outcome does not matter: a reader makes the folder from the file entry too.
+        if (OpenEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK)
+            zipCloseFileInZip(zip);
+    }
+
+    const std::uint32_t attributes = GetLocalFileAttributes(source);
+    std::FILE* file = OpenLocalFile(source, "rb", ShareMode::None);
+    if (!file) return false;
+    bool ok = OpenEntry(zip, name, EntryInfo(time, attributes)) == ZIP_OK;
+    if (ok) {
+        // A read error fails the entry: a short entry would pass for the whole file.
+        char block[kBlock];
+        for (;;) {
+            std::size_t got = std::fread(block, 1, sizeof block, file);
+            if (got > 0 && zipWriteInFileInZip(zip, block, static_cast<unsigned>(got)) != ZIP_OK) {
+                ok = false;
+                break;
+            }
+            if (got < sizeof block) {
+                if (std::ferror(file)) ok = false;
+                break;
+            }
+        }
+        if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool CZipper::CloseZip() {
+    if (!zip_) return true;
+    int result = zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    return result == ZIP_OK;
+}

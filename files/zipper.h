@@ -1,0 +1,31 @@
+// Writes a zip archive from local files, for the backup. One archive open at a time;
+// it is complete (central directory written) only after CloseZip. Failures are plain
+// false results: the caller words them.
+#pragma once
+
+#include <string>
+
+#include "files/local_fs.h"
+
+class CZipper {
+public:
+    CZipper() = default;
+    virtual ~CZipper();
+    CZipper(const CZipper&) = delete;
+    CZipper& operator=(const CZipper&) = delete;
+
+    // Closes any open archive, then creates `zipPath` (or, with `append` and an
+    // existing file, writes the archive behind that file's bytes).
+    bool OpenZip(const LocalPath& zipPath, bool append);
+    // Adds one file as entry `name` (backslash separators, leading ones dropped; a
+    // colon is refused), preceded by a folder entry for the name's folder part. False
+    // when the source cannot be opened or read whole, or an entry write fails; the
+    // archive stays open for further entries.
+    bool AddFileToZip(const LocalPath& source, const std::string& name);
+    // True when the close succeeded or nothing was open.
+    bool CloseZip();
+    bool IsOpen() const { return zip_ != nullptr; }
+
+private:
+    void* zip_ = nullptr;  // minizip's zipFile
+};
