@@ -26,6 +26,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterMeasurementCommands(table);
     RegisterCalibrationCommands(table);
     RegisterJobCommands(table);
+    RegisterFileCommands(table);
 }
 
 }  // namespace sim

@@ -53,6 +53,7 @@ void RegisterSettingsCommands(CommandTable& table);
 void RegisterMeasurementCommands(CommandTable& table);
 void RegisterCalibrationCommands(CommandTable& table);
 void RegisterJobCommands(CommandTable& table);
+void RegisterFileCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

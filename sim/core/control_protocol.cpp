@@ -70,6 +70,67 @@ ControlResult Answer(std::string text) {
 
 ControlResult Error(const std::string& reason) { return Answer("ERR " + reason); }
 
+std::string EscapedNames(const std::vector<std::string>& names) {
+    std::string text = "OK";
+    for (const std::string& name : names) text += " " + Escape(name);
+    return text;
+}
+
+// "file <verb> ...": seeds and reads the instrument's files. Folder and file names,
+// and data, are escaped words, so any name and any bytes (none included) fit.
+ControlResult HandleFileLine(Instrument& instrument, const std::vector<std::string>& words) {
+    const std::string verb = words.size() > 1 ? ToLower(words[1]) : std::string();
+    std::vector<std::string> args;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        std::string raw;
+        if (!Unescape(words[i], raw)) return Error("bad escape in " + words[i]);
+        args.push_back(raw);
+    }
+    if (verb == "folders" && args.empty()) {
+        std::vector<std::string> names;
+        for (const Folder& f : instrument.State().files.folders) names.push_back(f.name);
+        return Answer(EscapedNames(names));
+    }
+    if (verb == "list" && args.size() == 1) {
+        InstrumentState state = instrument.State();
+        const Folder* folder = state.files.FindFolder(args[0]);
+        if (!folder) return Error("no folder " + args[0]);
+        std::vector<std::string> names;
+        for (const StoredFile& f : folder->files) names.push_back(f.name);
+        return Answer(EscapedNames(names));
+    }
+    if (verb == "get" && args.size() == 2) {
+        InstrumentState state = instrument.State();
+        const StoredFile* file = state.files.FindFile(args[0], args[1]);
+        if (!file) return Error("no file " + args[0] + "/" + args[1]);
+        return Answer(file->data.empty() ? "OK" : "OK " + Escape(file->data));
+    }
+    if ((verb == "put" && (args.size() == 2 || args.size() == 3)) || (verb == "fill" && args.size() == 3)) {
+        std::string data = args.size() == 3 ? args[2] : std::string();
+        if (verb == "fill") {
+            long long size = 0;
+            if (!ParseInt(args[2], size) || size < 0) return Error("bad size " + args[2]);
+            data = PatternData(static_cast<std::size_t>(size), args[0] + "/" + args[1]);
+        }
+        instrument.Modify([&](InstrumentState& s) { s.files.Store(args[0], args[1], std::move(data)); });
+        return Answer("OK");
+    }
+    if (verb == "remove" && args.size() == 2) {
+        bool removed = false;
+        instrument.Modify([&](InstrumentState& s) { removed = s.files.Remove(args[0], args[1]); });
+        return removed ? Answer("OK") : Error("no file " + args[0] + "/" + args[1]);
+    }
+    if (verb == "mkdir" && args.size() == 1) {
+        instrument.Modify([&](InstrumentState& s) { s.files.AddFolder(args[0]); });
+        return Answer("OK");
+    }
+    if (verb == "clear" && args.empty()) {
+        instrument.Modify([](InstrumentState& s) { s.files.folders.clear(); });
+        return Answer("OK");
+    }
+    return Error("unknown file request");
+}
+
 }  // namespace
 
 std::string FormatFaultOptions(const Fault& f) {
@@ -292,6 +353,7 @@ ControlResult HandleControlLine(Instrument& instrument, const std::string& rawLi
         if (result.waitPattern.empty()) return Error("wait needs match=");
         return result;
     }
+    if (verb == "file") return HandleFileLine(instrument, words);
     if (verb == "reset") {
         instrument.Reset();
         ControlResult result = Answer("OK");

@@ -116,6 +116,49 @@ std::vector<std::pair<std::string, std::string>> StoredDataEntries(const StoredD
 // tagstatus=<hex>; false with `error` on an unknown option or a bad number.
 bool AddStoredSample(StoredData& data, const std::vector<std::pair<std::string, std::string>>& options,
                      std::string& error);
+// The instrument's files: named folders of named files, in listing order.
+struct StoredFile {
+    std::string name;
+    std::string data;
+};
+
+struct Folder {
+    std::string name;
+    std::vector<StoredFile> files;
+};
+
+struct FileSystem {
+    FileSystem();
+
+    std::vector<Folder> folders;
+    int pageSize = 16;          // names per page of "File List <folder>"
+    static constexpr std::size_t kChunk = 8000;
+
+    // The transfer going on: "File Get ... !" and "File Put ... ! |" open one.
+    struct Transfer {
+        bool open = false;
+        std::string folder, file;
+        std::size_t offset = 0;  // get: bytes sent so far
+        long expected = 0;       // put: the count the next chunk must carry
+        std::string data;        // put: bytes received so far
+    };
+    Transfer get;
+    Transfer put;
+    int formats = 0;            // "File Format" commands carried out
+
+    Folder* FindFolder(const std::string& name);
+    const Folder* FindFolder(const std::string& name) const;
+    StoredFile* FindFile(const std::string& folder, const std::string& name);
+    const StoredFile* FindFile(const std::string& folder, const std::string& name) const;
+    Folder& AddFolder(const std::string& name);
+    // Stores (or replaces) a file, creating its folder.
+    void Store(const std::string& folder, const std::string& name, std::string data);
+    bool Remove(const std::string& folder, const std::string& name);
+};
+
+// Deterministic bytes of any value for seeding files of a given size; another seed
+// gives other bytes.
+std::string PatternData(std::size_t size, const std::string& seed);
 
 struct Param {
     std::string name;   // as first defined
@@ -137,6 +180,7 @@ struct InstrumentState {
     std::string allowedIllumObs = "A/10 D65/10 F2/10";
     int modelConfigStores = 0;
     StoredData stored;
+    FileSystem files;
 
     Param* FindParam(const std::string& name);
     void SetParam(const std::string& name, const std::string& value);
