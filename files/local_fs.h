@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 using LocalPath = std::filesystem::path;
 
@@ -37,8 +38,11 @@ bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local);
 // The Windows attributes of a file (0 where the system has none to give).
 std::uint32_t GetLocalFileAttributes(const LocalPath& path);
 // Makes sure the folder part of `path` exists, creating missing parents. False on an
-// empty path, a path without a folder part, or a failed create.
-bool CreateParentFolders(const LocalPath& path);
+// empty path, a path without a folder part, or a failed create (then `failedFolder`,
+// when given, names the folder that could not be made).
+bool CreateParentFolders(const LocalPath& path, LocalPath* failedFolder = nullptr);
+// The path as narrow text for messages (characters without a narrow form become "?").
+std::string PathText(const LocalPath& path);
 // Sets a file's creation and last-write times from an MS-DOS date (high 16 bits) and
 // time (low 16 bits) taken as local time; a file that cannot be opened keeps its times.
 void SetFileTimeFromDos(const LocalPath& path, std::uint32_t dosDateTime);

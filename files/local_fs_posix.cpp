@@ -36,14 +36,18 @@ bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
 
 std::uint32_t GetLocalFileAttributes(const LocalPath&) { return 0; }
 
-bool CreateParentFolders(const LocalPath& path) {
+bool CreateParentFolders(const LocalPath& path, LocalPath* failedFolder) {
     LocalPath folder = path.parent_path();
     if (folder.empty()) return false;
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return true;
     std::filesystem::create_directories(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
+    if (!ec && std::filesystem::is_directory(folder, ec)) return true;
+    if (failedFolder) *failedFolder = folder;
+    return false;
 }
+
+std::string PathText(const LocalPath& path) { return path.string(); }
 
 void SetFileTimeFromDos(const LocalPath& path, std::uint32_t dos) {
     struct tm parts = {};

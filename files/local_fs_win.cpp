@@ -38,7 +38,7 @@ std::uint32_t GetLocalFileAttributes(const LocalPath& path) {
     return attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes;
 }
 
-bool CreateParentFolders(const LocalPath& path) {
+bool CreateParentFolders(const LocalPath& path, LocalPath* failedFolder) {
     const std::wstring text = path.native();
     const std::size_t cut = text.find_last_of(L"\\/");
     if (text.empty() || cut == std::wstring::npos) return false;
@@ -51,15 +51,29 @@ bool CreateParentFolders(const LocalPath& path) {
         if (!prefix.empty() && prefix.back() != L':') {
             DWORD a = GetFileAttributesW(prefix.c_str());
             if (a == INVALID_FILE_ATTRIBUTES) {
-                if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+                if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+                    if (failedFolder) *failedFolder = prefix;
                     return false;
+                }
             } else if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+                if (failedFolder) *failedFolder = prefix;
+                SetLastError(ERROR_DIRECTORY);
                 return false;
             }
         }
         if (pos == std::wstring::npos) break;
     }
     return true;
+}
+
+std::string PathText(const LocalPath& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
+    return text;
 }
 
 void SetFileTimeFromDos(const LocalPath& path, std::uint32_t dos) {

@@ -1,0 +1,158 @@
+#include "files/file_transfer.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/error_codes.h"
+#include "base/text_util.h"
+#include "control/command_reply.h"
+#include "control/instrument.h"
+#include "files/file_failure.h"
+#include "files/file_names.h"
+#include "files/file_replies.h"
+
+namespace {
+
+constexpr unsigned kListTimeoutMs = 3000;
+constexpr unsigned kGetOpenTimeoutMs = 3000;
+constexpr unsigned kChunkTimeoutMs = 5000;
+constexpr std::size_t kChunkBytes = 8000;
+// The command text with its names, then up to one chunk of data.
+constexpr std::size_t kSendBufferBytes = 10000;
+
+bool NamesRefused(const char* operation, const std::string& folder, const std::string& file) {
+    if (!IsSafeInstrumentName(folder))
+        return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid folder name %s", operation,
+                                 folder.c_str()) == 0;
+    if (!IsSafeInstrumentName(file))
+        return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid file name %s", operation,
+                                 file.c_str()) == 0;
+    return false;
+}
+
+int RunFileCommand(const std::string& command, std::string& reply, unsigned timeoutMs, int binaryLength = 0) {
+    return g_instrument.RunCommand(command.c_str(), reply, timeoutMs, binaryLength);
+}
+
+std::vector<std::string>& FileList() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+}  // namespace
+
+const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
+    std::vector<std::string>& list = FileList();
+    list.clear();
+    if (!IsSafeInstrumentName(folder)) {
+        RecordFileFailure(err::kInvalidArgument, "FAILED File List: Invalid folder name %s", folder.c_str());
+        return list;
+    }
+    std::string reply;
+    if (RunFileCommand("File List " + folder, reply, kListTimeoutMs) != 0) return list;
+    FileListPage page = ParseFileListPage(reply, true);
+    for (int number = 1;; ++number) {
+        list.insert(list.end(), page.names.begin(), page.names.end());
+        if (!page.more) return list;
+        if (RunFileCommand("File List " + folder + " " + std::to_string(number), reply, kListTimeoutMs) != 0) {
+            list.clear();
+            return list;
+        }
+        page = ParseFileListPage(reply, false);
+    }
+}
+
+int FileGet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
+    if (NamesRefused("FileGet", folder, file)) return 0;
+    LocalPath failedFolder;
+    if (!CreateParentFolders(localPath, &failedFolder) && !failedFolder.empty())
+        return RecordFileFailure(err::kFileAccess, "FAILED FileGet: Unable to create directory %s - Code 0x%X",
+                                 PathText(failedFolder).c_str(), static_cast<unsigned>(GetLastError()));
+    std::FILE* out = OpenLocalFile(localPath, "wb", ShareMode::Readers);
+    if (!out)
+        return RecordFileFailure(err::kFileAccess, "FAILED FileGet: fopen %s - Code 0x%X",
+                                 PathText(localPath).c_str(), static_cast<unsigned>(GetLastError()));
+
+    std::string reply;
+    int ok = RunFileCommand("File Get " + folder + " " + file + " !", reply, kGetOpenTimeoutMs) == 0;
+    // The count tells how many chunks still follow, so it falls with every chunk; one
+    // that does not would keep the loop going for ever.
+    long previous = -1;
+    const std::string chunkCommand = "File Get " + folder + " " + file;
+    while (ok) {
+        if (RunFileCommand(chunkCommand, reply, kChunkTimeoutMs) != 0) {
+            ok = 0;
+            break;
+        }
+        FileChunk chunk;
+        if (const char* failure = ParseFileChunk(reply, chunk)) {
+            ok = RecordFileFailure(err::kNoBinaryData, "%s", failure);
+            break;
+        }
+        if (previous >= 0 && chunk.remaining >= previous) {
+            ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: chunk count %ld after %ld", chunk.remaining,
+                                   previous);
+            break;
+        }
+        previous = chunk.remaining;
+        const std::size_t n = reply.size() - chunk.dataOffset;
+        if (n > 0 && std::fwrite(reply.data() + chunk.dataOffset, 1, n, out) != n) {
+            ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: fwrite");
+            break;
+        }
+        if (chunk.remaining <= 0) break;
+    }
+    if (std::fclose(out) != 0 && ok)
+        ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: fwrite");
+    return ok;
+}
+
+int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
+    if (NamesRefused("FileSet", folder, file)) return 0;
+    std::FILE* in = OpenLocalFile(localPath, "rb", ShareMode::Readers);
+    if (!in) return RecordFileFailure(err::kFileAccess, "FAILED FileSet: fopen");
+    std::int64_t size = -1;
+    if (SeekLocalFile(in, 0, SEEK_END) == 0) size = TellLocalFile(in);
+    if (size < 0 || SeekLocalFile(in, 0, SEEK_SET) != 0) {
+        std::fclose(in);
+        return RecordFileFailure(err::kFileAccess, "FAILED FileSet: fopen");
+    }
+
+    std::vector<char> buffer(kSendBufferBytes);
+    int ok = 1;
+    bool first = true;
+    for (std::int64_t follow = size / static_cast<std::int64_t>(kChunkBytes); follow >= 0 && ok; --follow) {
+        const int textLength = std::snprintf(buffer.data(), buffer.size(), first ? "File Put %s %s %lld ! |"
+                                                                                : "File Put %s %s %lld |",
+                                             folder.c_str(), file.c_str(), static_cast<long long>(follow));
+        first = false;
+        // The names are bounded (kMaxInstrumentNameLength), so the text always leaves
+        // room for a whole chunk.
+        const std::size_t n = std::fread(buffer.data() + textLength, 1, kChunkBytes, in);
+        if (n < kChunkBytes && std::ferror(in)) {
+            ok = RecordFileFailure(err::kFileAccess, "FAILED FileSet: fread");
+            break;
+        }
+        std::string reply;
+        if (g_instrument.RunCommand(buffer.data(), reply, kChunkTimeoutMs, textLength + static_cast<int>(n)) != 0)
+            ok = 0;
+    }
+    std::fclose(in);
+    return ok;
+}
+
+const std::vector<std::string>& ListLocalFiles(const std::string& localFolder) {
+    static std::vector<std::string> list;
+    list.clear();
+    const std::wstring pattern = UnescapeToWide(localFolder) + L"*.*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return list;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) list.push_back(PathText(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return list;
+}

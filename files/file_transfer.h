@@ -1,0 +1,30 @@
+// The instrument's files over its "File" commands: folder listings, copying one file
+// from the instrument to a local file and back. Callers hold the port lock (the
+// interpreter's "backup" and "restore"), which also keeps the status poll away.
+//
+// Names of instrument folders and files are checked (IsSafeInstrumentName) before any
+// command is built from them; a refused name records 20503 and sends nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/local_fs.h"
+
+// The names of a folder's files, in the order received, over every page. Empty for
+// an empty folder and after a failure; the last-error code then tells them apart (0
+// for an empty folder, the failing status, or 20503 for a refused folder name). The
+// list is shared and refilled by the next call: copy it to keep it.
+const std::vector<std::string>& GetFolderFileList(const std::string& folder);
+
+// Copies an instrument file to `localPath`, creating its missing folders. 1 when the
+// whole file came over; 0 otherwise, leaving what arrived in the local file.
+int FileGet(const std::string& folder, const std::string& file, const LocalPath& localPath);
+
+// Copies a local file to the instrument in chunks of 8000 bytes. 1 when every chunk
+// was accepted, else 0.
+int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath);
+
+// The names of the entries of a local folder (narrow text, "\u" escapes allowed,
+// ending in a backslash) that are not folders. Shared and refilled by the next call.
+const std::vector<std::string>& ListLocalFiles(const std::string& localFolder);

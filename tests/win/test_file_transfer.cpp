@@ -1,0 +1,119 @@
+// Listing, fetching and sending the instrument's files through the simulator.
+#include "tests/win/files_fixture.h"
+
+#include "files/file_transfer.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
+    SetSim("files.pagesize", "2");
+    for (const char* name : {"A", "B.C.QJB", "D", "E", "F"}) SimFile("NOTES", name, "x");
+    ClearSent();
+    EXPECT_EQ(GetFolderFileList("NOTES"), (Names{"A", "B.C.QJB", "D", "E", "F"}));
+    EXPECT_EQ(LastErrorCode(), 0);
+    EXPECT_EQ(Commands(), (Names{"File List NOTES", "File List NOTES 1", "File List NOTES 2"}));
+
+    sim_.Modify([](sim::InstrumentState& s) { s.files.AddFolder("EMPTY"); });
+    EXPECT_TRUE(GetFolderFileList("EMPTY").empty());
+    EXPECT_EQ(LastErrorCode(), 0);
+
+    // A later page that fails empties the whole list.
+    sim_.Arm(sim::Fault::Matching("File List NOTES 2").Status(0x2));
+    EXPECT_TRUE(GetFolderFileList("NOTES").empty());
+    EXPECT_EQ(LastErrorCode(), 2);
+
+    ClearSent();
+    EXPECT_TRUE(GetFolderFileList("NO TES").empty());
+    EXPECT_EQ(LastErrorCode(), 20503);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
+    for (std::size_t size : {0, 1, 7999, 8000, 8001, 20000, 100000}) {
+        SCOPED_TRACE(size);
+        const std::string data = sim::PatternData(size, std::to_string(size));
+        SimFile("NOTES", "F.DAT", data);
+        const auto local = scratch_ / "deep" / std::to_string(size) / "f.dat";
+        ASSERT_EQ(FileGet("NOTES", "F.DAT", local), 1) << LastErrorText();
+        EXPECT_EQ(ReadLocal(local), data);
+
+        ClearSent();
+        ASSERT_EQ(FileSet("NOTES", "G.DAT", local), 1) << LastErrorText();
+        EXPECT_EQ(SimData("NOTES", "G.DAT"), data);
+        // s / 8000 + 1 commands, counting down; all but the last carry 8000 bytes.
+        std::vector<sim::LogEntry> entries = sim_.Log().Entries();
+        const std::size_t chunks = size / 8000 + 1;
+        ASSERT_EQ(entries.size(), chunks);
+        for (std::size_t i = 0; i < chunks; ++i) {
+            const std::string text = "File Put NOTES G.DAT " + std::to_string(chunks - 1 - i) + (i ? " " : " ! ");
+            EXPECT_EQ(entries[i].Text(), text);
+            EXPECT_EQ(entries[i].payload.size() - text.size() - 1, i + 1 < chunks ? 8000 : size % 8000);
+        }
+    }
+}
+
+TEST_F(FilesTest, BrokenChunksFail) {
+    SimFile("NOTES", "F", sim::PatternData(20000, "f"));
+    const auto local = scratch_ / "f";
+
+    // A chunk without "|" ends the transfer; the earlier chunk stays in the file.
+    sim_.Arm(sim::Fault::Nth(3).Reply("File 0x0 0"));
+    EXPECT_EQ(FileGet("NOTES", "F", local), 0);
+    EXPECT_EQ(LastErrorCode(), 20506);
+    EXPECT_STREQ(LastErrorText(), "FAILED FileGet: missing '|'");
+    EXPECT_EQ(ReadLocal(local), sim::PatternData(20000, "f").substr(0, 8000));
+
+    // A count that never reaches 0 stops at the second chunk instead of running on.
+    sim_.Arm(sim::Fault::Matching("File Get NOTES F").Times(0).Reply("File 0x0 5 |abc"));
+    ClearSent();
+    EXPECT_EQ(FileGet("NOTES", "F", local), 0);
+    EXPECT_EQ(LastErrorCode(), 20506);
+    EXPECT_EQ(Commands().size(), 3u);
+    sim_.ClearFaults();
+
+    sim_.Arm(sim::Fault::Nth(1).Reply("File 0x0 x |abc"));
+    sim_.Arm(sim::Fault::Nth(2).Reply("File 0x0 x |abc"));
+    EXPECT_EQ(FileGet("NOTES", "F", local), 0);
+    EXPECT_STREQ(LastErrorText(), "FAILED FileGet: Invalid data");
+
+    // The instrument refusing the file: its status, no message of our own.
+    EXPECT_EQ(FileGet("NOTES", "NONE", local), 0);
+    EXPECT_EQ(LastErrorCode(), 2);
+    sim_.Arm(sim::Fault::Matching("File Put *").Status(0x2));
+    EXPECT_EQ(FileSet("NOTES", "G", local), 0);
+    EXPECT_EQ(LastErrorCode(), 2);
+    EXPECT_EQ(FileSet("NOTES", "G", scratch_ / "absent"), 0);
+    EXPECT_EQ(LastErrorCode(), 20500);
+    EXPECT_STREQ(LastErrorText(), "FAILED FileSet: fopen");
+}
+
+TEST_F(FilesTest, HostileNamesNeverReachACommand) {
+    const auto local = scratch_ / "f";
+    WriteLocal(local, "data");
+    ClearSent();
+    for (const char* name : {"..\\EVIL", "A B", "A|B", "..", "C:X", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileGet("NOTES", name, local), 0);
+        EXPECT_EQ(LastErrorCode(), 20503);
+        EXPECT_EQ(FileSet("NOTES", name, local), 0);
+        EXPECT_EQ(FileGet(name, "F", local), 0);
+        EXPECT_EQ(FileSet(name, "F", local), 0);
+        EXPECT_EQ(LastErrorCode(), 20503);
+    }
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(FilesTest, LocalListingSkipsFolders) {
+    WriteLocal(scratch_ / "a.txt", "a");
+    WriteLocal(scratch_ / "b", "b");
+    std::filesystem::create_directories(scratch_ / "sub");
+    std::string folder = PathText(scratch_) + "\\";
+    Names names = ListLocalFiles(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"a.txt", "b"}));
+    EXPECT_TRUE(ListLocalFiles(PathText(scratch_ / "absent") + "\\").empty());
+}
+
+}  // namespace
