@@ -14,6 +14,8 @@
 #include "api/main_app.h"
 #include "base/module_instance.h"
 #include "base/module_state.h"
+#include "files/unzipper.h"
+#include "files/zipper.h"
 
 // Guards the log and the last-error pair; built before anything that may log and
 // destroyed after it.
@@ -32,6 +34,8 @@ ModelProfile g_modelProfile;
 CInstrument g_instrument;
 JobProgressBox g_jobProgressBox;
 CJobQueue g_jobQueue(g_instrument, g_jobProgressBox);
+CZipper theZipper;
+CUnzipper theUnzipper;
 
 // Plain values: constant-initialised before any code runs.
 int g_deviceServiceMode = 0;

@@ -1,7 +1,247 @@
 #include "files/backup_restore.h"
 
-#include "base/export_support.h"
+#include <windows.h>
 
-// Not built yet: both fail as the other unbuilt operations do.
-int Backup(const char*) { return NotConnected(0); }
-int Restore(const char*) { return NotConnected(0); }
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/log.h"
+#include "base/module_state.h"
+#include "base/text_util.h"
+#include "control/instrument.h"
+#include "files/backup_cipher.h"
+#include "files/file_failure.h"
+#include "files/file_names.h"
+#include "files/file_replies.h"
+#include "files/file_transfer.h"
+#include "files/temp_file.h"
+#include "files/unzipper.h"
+#include "files/zipper.h"
+#include "ui/progress_box.h"
+
+namespace {
+
+constexpr unsigned kListTimeoutMs = 3000;
+constexpr unsigned kFormatTimeoutMs = 10000;
+constexpr const wchar_t* kPleaseWait = L"Please Wait...";
+
+void LogPath(const char* label, const char* path) {
+    if (DebugLevel() == 0) return;
+    std::string line = std::string(label) + path;
+    LogLine(line.c_str());
+}
+
+// "File List": the instrument's folders. False with the status as the last error.
+bool ListFolders(std::vector<std::string>& folders) {
+    std::string reply;
+    if (g_instrument.RunCommand("File List", reply, kListTimeoutMs) != 0) return false;
+    folders = ParseFolderList(reply);
+    return true;
+}
+
+int RefuseName(const char* operation, const char* kind, const std::string& name) {
+    return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid %s name %s", operation, kind, name.c_str());
+}
+
+// Files of the folder into the open archive, each through `transfer`.
+int BackupFolderToZip(const std::string& folder, const TempFile& transfer) {
+    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, "FAILED Backup: Get TEMP directory");
+    const std::vector<std::string> names = GetFolderFileList(folder);
+    if (LastErrorCode() != 0) return 0;
+    for (const std::string& name : names) {
+        if (!FileGet(folder, name, transfer.Path())) return 0;
+        if (!theZipper.AddFileToZip(transfer.Path(), folder + "\\" + name))
+            return RecordFileFailure(err::kBackupFile, "FAILED Backup: AddFileToZip");
+        ++g_fileProgress.done;
+        if (!UpdateProgressValue(g_fileProgress.done)) return 0;
+    }
+    return 1;
+}
+
+// The counting pass: every file of every folder that goes into the backup, with each
+// name checked before any file is fetched.
+int CountBackupFiles(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        if (IsExcludedFromBackup(folder)) continue;
+        if (!IsSafeInstrumentName(folder)) return RefuseName("Backup", "folder", folder);
+        const std::vector<std::string>& names = GetFolderFileList(folder);
+        if (LastErrorCode() != 0) return 0;
+        for (const std::string& name : names)
+            if (!IsSafeInstrumentName(name)) return RefuseName("Backup", "file", name);
+        g_fileProgress.total += static_cast<int>(names.size());
+    }
+    return 1;
+}
+
+int RunBackup(const std::wstring& path, const TempFile& output) {
+    TempFile archive;
+    TempFile transfer;
+    if (!archive.Create(TempFolder(), L"bkz") || !transfer.Create(TempFolder(), L"bkf"))
+        return RecordFileFailure(err::kTempFolder, "FAILED Backup: Get TEMP directory");
+    if (!theZipper.OpenZip(archive.Path(), false))
+        return RecordFileFailure(err::kBackupFile, "FAILED Backup: OpenZip %s", PathText(archive.Path()).c_str());
+
+    int result = 0;
+    std::vector<std::string> folders;
+    if (ListFolders(folders) && CountBackupFiles(folders) &&
+        UpdateProgressInts(L"Retrieving instrument data", kPleaseWait, g_fileProgress.done, g_fileProgress.total, 0) &&
+        ListFolders(folders)) {
+        result = 1;
+        for (const std::string& folder : folders) {
+            if (IsExcludedFromBackup(folder)) continue;
+            if (!BackupFolderToZip(folder, transfer)) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    if (result) {
+        result = theZipper.CloseZip()
+                     ? CryptBackupFile(archive.Path(), output.Path())
+                     : RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to write output file %s - Code 0x%X",
+                                         PathText(archive.Path()).c_str(), static_cast<unsigned>(GetLastError()));
+    }
+    if (result && !MoveFileExW(output.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        result = RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to create output file %s - Code 0x%X",
+                                   PathText(path).c_str(), static_cast<unsigned>(GetLastError()));
+    theZipper.CloseZip();
+    return result;
+}
+
+// Every entry read to its end with its CRC checked, and every name of the form the
+// restore can send, before anything on the instrument changes.
+int ValidateArchive() {
+    const int count = theUnzipper.GetFileCount();
+    if (!theUnzipper.GotoFirstFile())
+        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: GotoFirstFile");
+    int n = 0;
+    do {
+        ++n;
+        ZipEntryInfo info;
+        if (!theUnzipper.GetFileInfo(info))
+            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+        std::string folder, file;
+        if (info.isFolder) {
+            std::string name = info.name;
+            if (!name.empty() && name.back() == '\\') name.pop_back();
+            if (!IsSafeInstrumentName(name))
+                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+        } else if (!SplitArchiveEntryName(info.name, folder, file)) {
+            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+        }
+        if (!theUnzipper.VerifyCurrentFile())
+            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+    } while (theUnzipper.GotoNextFile());
+    if (n != count)
+        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Wrong number of files in ZIP archive");
+    return 1;
+}
+
+int FormatInstrumentFolders() {
+    std::vector<std::string> folders;
+    if (!ListFolders(folders)) return 0;
+    for (const std::string& folder : folders)
+        if (!IsSafeInstrumentName(folder)) return RefuseName("Restore", "folder", folder);
+    for (const std::string& folder : folders) {
+        if (folder == kFactoryFolder) continue;
+        std::string reply;
+        if (g_instrument.RunCommand(("File Format " + folder).c_str(), reply, kFormatTimeoutMs) != 0) return 0;
+    }
+    return 1;
+}
+
+int SendArchiveEntries(const TempFile& entry) {
+    if (!theUnzipper.GotoFirstFile())
+        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: GotoFirstFile");
+    for (int n = 1;; ++n) {
+        ZipEntryInfo info;
+        if (!theUnzipper.GetFileInfo(info))
+            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+        std::string folder, file;
+        if (!info.isFolder) {
+            if (!SplitArchiveEntryName(info.name, folder, file))
+                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+            if (!theUnzipper.UnzipFile(entry.Path()))
+                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: UnzipFile");
+            if (folder != kFactoryFolder && !FileSet(folder, file, entry.Path())) return 0;
+        }
+        g_fileProgress.done = n;
+        if (!UpdateProgressValue(n)) return 0;
+        if (!theUnzipper.GotoNextFile()) {
+            if (n != g_fileProgress.total)
+                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Wrong number of files in ZIP archive");
+            return 1;
+        }
+    }
+}
+
+// The zip signature at the start, and the end record as the file's last 22 bytes:
+// a backup's archive carries no comment, so anything behind that record, or a record
+// claiming a comment, is damage that the zip reader would pass over.
+bool HasArchiveFrame(const LocalPath& archive) {
+    std::FILE* file = OpenLocalFile(archive, "rb", ShareMode::Readers);
+    if (!file) return false;
+    unsigned char head[2] = {};
+    unsigned char end[22] = {};
+    bool ok = std::fread(head, 1, 2, file) == 2 && head[0] == 'P' && head[1] == 'K' &&
+              SeekLocalFile(file, -static_cast<std::int64_t>(sizeof end), SEEK_END) == 0 &&
+              std::fread(end, 1, sizeof end, file) == sizeof end;
+    std::fclose(file);
+    static const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
+    return ok && std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 && end[21] == 0;
+}
+
+int RunRestore(const std::wstring& path) {
+    TempFile archive;
+    TempFile entry;
+    if (!archive.Create(TempFolder(), L"rsz") || !entry.Create(TempFolder(), L"rsf"))
+        return RecordFileFailure(err::kTempFolder, "FAILED Restore: Get TEMP directory");
+    if (!CryptBackupFile(path, archive.Path())) return 0;
+    // Under another instrument's key, or after a firmware change, the deciphered bytes
+    // are no zip archive; the checks of ValidateArchive catch what this lets through.
+    if (!HasArchiveFrame(archive.Path()) || !theUnzipper.OpenZip(archive.Path()))
+        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+
+    g_fileProgress.done = 0;
+    g_fileProgress.total = theUnzipper.GetFileCount();
+    const int result = ValidateArchive() && FormatInstrumentFolders() &&
+                       UpdateProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
+                       SendArchiveEntries(entry);
+    theUnzipper.CloseZip();
+    return result;
+}
+
+}  // namespace
+
+int Backup(const char* path) {
+    if (!path) path = "";
+    const std::wstring widePath = UnescapeToWide(path);
+    // The new backup goes into a file of its own beside the path, so an earlier backup
+    // there survives anything that goes wrong until the new one is complete.
+    TempFile output;
+    const LocalPath folder = LocalPath(widePath).parent_path();
+    if (widePath.empty() || !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
+        return RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to create output file %s - Code 0x%X",
+                                 path, static_cast<unsigned>(GetLastError()));
+    LogPath("Backup Path: ", path);
+    g_fileProgress = FileProgress{};
+    const int result = RunBackup(widePath, output);
+    if (result) output.Release();
+    EndProgress();
+    return result;
+}
+
+int Restore(const char* path) {
+    if (!g_instrument.IsConnected())
+        return RecordFileFailure(err::kSendNotConnected, "FAILED Restore: Not connected");
+    if (!path) path = "";
+    LogPath("Restore Path: ", path);
+    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, "FAILED Restore: Get TEMP directory");
+    g_fileProgress = FileProgress{};
+    const int result = RunRestore(UnescapeToWide(path));
+    EndProgress();
+    return result;
+}

@@ -1,7 +1,19 @@
 // Backup and restore of the instrument's files, reached through the interpreter's
 // "backup" and "restore" keywords. Callers hold the port lock.
+//
+// A backup file is a zip archive of every folder but FACTORY, SAMPLES, JOBS, JOBMISC
+// and IMGS (a folder entry, then "folder\file" per file), enciphered whole with RC4
+// under the connected instrument's key text, so it restores only to the instrument
+// and firmware that made it.
 #pragma once
 
 // Each returns 1 on success and 0 on failure, with the reason in the last-error pair.
+// The path is narrow text that may carry "\u" escapes.
+//
+// A failed or cancelled backup leaves any earlier file at the path as it was: the new
+// file is written beside it and moved into place only once it is complete.
 int Backup(const char* path);
+// Reads and checks the whole archive (every entry to its end, its CRC, every name of
+// the form folder\file) before it formats any folder of the instrument, so a damaged
+// or foreign backup changes nothing.
 int Restore(const char* path);

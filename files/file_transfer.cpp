@@ -12,6 +12,9 @@
 #include "files/file_failure.h"
 #include "files/file_names.h"
 #include "files/file_replies.h"
+#include "ui/progress_box.h"
+
+FileProgress g_fileProgress;
 
 namespace {
 
@@ -143,16 +146,37 @@ int FileSet(const std::string& folder, const std::string& file, const LocalPath&
     return ok;
 }
 
+namespace {
+
+// The wide names, so a file whose name has no narrow form still opens.
+std::vector<std::wstring> LocalFileNames(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    const std::wstring pattern = folder + L"*.*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+}  // namespace
+
 const std::vector<std::string>& ListLocalFiles(const std::string& localFolder) {
     static std::vector<std::string> list;
     list.clear();
-    const std::wstring pattern = UnescapeToWide(localFolder) + L"*.*";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return list;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) list.push_back(PathText(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    for (const std::wstring& name : LocalFileNames(UnescapeToWide(localFolder))) list.push_back(PathText(name));
     return list;
+}
+
+int PutLocalFolder(const std::string& folder, const std::string& localFolder) {
+    const std::wstring wideFolder = UnescapeToWide(localFolder);
+    for (const std::wstring& name : LocalFileNames(wideFolder)) {
+        if (!FileSet(folder, PathText(name), LocalPath(wideFolder + name))) return 0;
+        ++g_fileProgress.done;
+        if (!UpdateProgressValue(g_fileProgress.done)) return 0;
+    }
+    return 1;
 }

@@ -25,6 +25,19 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
 // was accepted, else 0.
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath);
 
+// Files in all and files done of the operation running: a backup, a restore or
+// PutLocalFolder. One runs at a time (the port lock), so plain numbers do.
+struct FileProgress {
+    int total = 0;
+    int done = 0;
+};
+extern FileProgress g_fileProgress;
+
 // The names of the entries of a local folder (narrow text, "\u" escapes allowed,
 // ending in a backslash) that are not folders. Shared and refilled by the next call.
 const std::vector<std::string>& ListLocalFiles(const std::string& localFolder);
+
+// Sends every file of a local folder (as for ListLocalFiles) to the instrument folder
+// under its own name, counting each in g_fileProgress and showing it in the progress
+// box. 0 at the first failed file or when the box was cancelled, else 1.
+int PutLocalFolder(const std::string& folder, const std::string& localFolder);

@@ -52,3 +52,6 @@ private:
     void* unzip_ = nullptr;  // minizip's unzFile
     LocalPath outputFolder_;
 };
+
+// The driver's one reader, used only by Restore under the port lock (api/globals.cpp).
+extern CUnzipper theUnzipper;

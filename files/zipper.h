@@ -29,3 +29,6 @@ public:
 private:
     void* zip_ = nullptr;  // minizip's zipFile
 };
+
+// The driver's one writer, used only by Backup under the port lock (api/globals.cpp).
+extern CZipper theZipper;

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "base/log.h"
+#include "files/file_names.h"
+#include "files/local_fs.h"
+#include "files/temp_file.h"
 #include "sim/core/instrument_state.h"
 #include "tests/win/sim_instrument_fixture.h"
 

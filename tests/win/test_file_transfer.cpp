@@ -2,6 +2,7 @@
 #include "tests/win/files_fixture.h"
 
 #include "files/file_transfer.h"
+#include "ui/progress_box.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ TEST_F(FilesTest, LocalListingSkipsFolders) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (Names{"a.txt", "b"}));
     EXPECT_TRUE(ListLocalFiles(PathText(scratch_ / "absent") + "\\").empty());
+}
+
+TEST_F(FilesTest, LocalFolderGoesOverFileByFile) {
+    WriteLocal(scratch_ / "ONE.DAT", sim::PatternData(9000, "one"));
+    WriteLocal(scratch_ / "TWO.DAT", "");
+    g_fileProgress = FileProgress{};
+    ASSERT_EQ(PutLocalFolder("NOTES", PathText(scratch_) + "\\"), 1) << LastErrorText();
+    EXPECT_EQ(SimData("NOTES", "ONE.DAT"), sim::PatternData(9000, "one"));
+    EXPECT_EQ(SimData("NOTES", "TWO.DAT"), "");
+    EXPECT_EQ(g_fileProgress.done, 2);
+
+    // The first failed file ends it.
+    sim_.Arm(sim::Fault::Matching("File Put NOTES * ! ").Status(0x2));
+    g_fileProgress = FileProgress{};
+    EXPECT_EQ(PutLocalFolder("NOTES", PathText(scratch_) + "\\"), 0);
+    EXPECT_EQ(g_fileProgress.done, 0);
+    EndProgress();
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+// Backup and restore end to end through the simulator's file system: what comes back,
+// what is refused with nothing formatted, and what a failed or cancelled backup leaves.
+#include "tests/win/files_fixture.h"
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "files/backup_key.h"
+#include "files/backup_restore.h"
+#include "files/rc4.h"
+#include "files/zipper.h"
+#include "support/driver_boxes.h"
+
+namespace {
+
+using Folders = std::map<std::string, std::map<std::string, std::string>>;
+
+constexpr int kTitleLine = 1093;  // the progress box's title control
+const char* const kExcluded[] = {"FACTORY", "SAMPLES", "JOBS", "JOBMISC", "IMGS"};
+
+class BackupRestoreTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        Identify("1234567", 2.10f);
+        // Files of the sizes around the 8000-byte chunk in two user folders.
+        for (std::size_t size : {0, 1, 7999, 8000, 8001, 100000}) {
+            const std::string name = "F" + std::to_string(size) + ".DAT";
+            SimFile("STANDARDS", name, sim::PatternData(size, "STANDARDS/" + name));
+            SimFile("NOTES", name, sim::PatternData(size, "NOTES/" + name));
+        }
+        backup_ = scratch_ / "instrument.bak";
+        backupText_ = PathText(backup_);
+    }
+
+    static void Identify(const std::string& serial, float firmware) {
+        g_instrument.serialNumber = serial;
+        g_instrument.reportedModel = "Zu47VE+ZUZ";
+        g_instrument.firmwareVersion = firmware;
+    }
+
+    // Each file as its size and a hash of its bytes, so a difference prints short.
+    Folders SimFolders() const {
+        Folders folders;
+        sim::InstrumentState state = sim_.State();
+        for (const sim::Folder& f : state.files.folders) {
+            auto& files = folders[f.name];
+            for (const sim::StoredFile& file : f.files)
+                files[file.name] = std::to_string(file.data.size()) + ":" +
+                                   std::to_string(std::hash<std::string>()(file.data));
+        }
+        return folders;
+    }
+    int Formats() const { return sim_.State().files.formats; }
+
+    // Files a backup or restore might leave behind in TEMP or beside the backup.
+    std::vector<std::wstring> Leftovers() const {
+        std::vector<std::wstring> found;
+        for (const auto& folder : {TempFolder(), scratch_}) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::wstring name = entry.path().filename().wstring();
+                for (const wchar_t* prefix : {L"bkz", L"bkf", L"bkn", L"rsz", L"rsf"})
+                    if (name.rfind(prefix, 0) == 0) found.push_back(name);
+            }
+        }
+        return found;
+    }
+
+    // A plain archive enciphered under the current key, as a backup file.
+    void WriteBackup(const std::vector<std::pair<std::string, std::string>>& entries) {
+        const auto source = scratch_ / "entry";
+        const auto plain = scratch_ / "plain.zip";
+        CZipper zipper;
+        ASSERT_TRUE(zipper.OpenZip(plain, false));
+        for (const auto& [name, data] : entries) {
+            WriteLocal(source, data);
+            ASSERT_TRUE(zipper.AddFileToZip(source, name)) << name;
+        }
+        ASSERT_TRUE(zipper.CloseZip());
+        std::string bytes = ReadLocal(plain);
+        Rc4Crypt(BackupKeyText(g_instrument.serialNumber, g_instrument.reportedModel, g_instrument.firmwareVersion),
+                 reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
+        WriteLocal(backup_, bytes);
+    }
+
+    // A restore that must be refused before anything on the instrument changed.
+    void ExpectRefusedUntouched(int code, const char* text) {
+        const Folders before = SimFolders();
+        ClearSent();
+        EXPECT_EQ(Restore(backupText_.c_str()), 0);
+        EXPECT_EQ(LastErrorCode(), code);
+        if (text) EXPECT_STREQ(LastErrorText(), text);
+        EXPECT_EQ(Formats(), 0);
+        EXPECT_EQ(SimFolders(), before);
+        for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("File Format", 0), std::string::npos);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+
+    std::filesystem::path backup_;
+    std::string backupText_;
+};
+
+TEST_F(BackupRestoreTest, EveryFolderButTheExcludedComesBackByteForByte) {
+    const Folders original = SimFolders();
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_TRUE(Leftovers().empty());
+    for (const std::string& command : Commands())
+        for (const char* excluded : kExcluded)
+            EXPECT_NE(command.rfind(std::string("File Get ") + excluded + " ", 0), 0u) << command;
+
+    // The instrument changes after the backup: files lost, files added, one replaced.
+    sim_.Modify([](sim::InstrumentState& s) {
+        s.files.Remove("NOTES", "F8000.DAT");
+        s.files.Store("NOTES", "NEW.DAT", "new");
+        s.files.Store("STANDARDS", "F1.DAT", "changed");
+        s.files.Store("SAMPLES", "S0002.SMP", "second");
+    });
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_TRUE(Leftovers().empty());
+
+    Folders restored = SimFolders();
+    for (const auto& [folder, files] : original) {
+        SCOPED_TRACE(folder);
+        if (folder == "FACTORY") EXPECT_EQ(restored[folder], files) << "never formatted";
+        else if (IsExcludedFromBackup(folder)) EXPECT_TRUE(restored[folder].empty()) << "formatted, not in the backup";
+        else EXPECT_EQ(restored[folder], files);
+    }
+}
+
+TEST_F(BackupRestoreTest, BackupOfAnotherInstrumentOrFirmwareIsRefused) {
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    struct Case {
+        const char* serial;
+        float firmware;
+    } cases[] = {{"7654321", 2.10f}, {"1234567", 2.11f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        Identify(c.serial, c.firmware);
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    }
+}
+
+TEST_F(BackupRestoreTest, DamagedBackupIsRefusedWithNothingFormatted) {
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    const std::string good = ReadLocal(backup_);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"first byte", good},
+        {"one bit in the data", good},
+        {"end record", good},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"last 30 bytes cut", good.substr(0, good.size() - 30)},
+    };
+    cases[1].bytes[0] ^= 0x01;
+    cases[2].bytes[good.size() / 3] ^= 0x04;
+    cases[3].bytes[good.size() - 1] ^= 0x80;  // the archive comment's length
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLocal(backup_, c.bytes);
+        ExpectRefusedUntouched(21001, nullptr);
+    }
+}
+
+TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
+    for (const char* name : {"NOTES\\..\\X", "NOTES\\SUB\\X", "NOFOLDER", "..\\X", "NOTES\\A B"}) {
+        SCOPED_TRACE(name);
+        WriteBackup({{"NOTES\\GOOD", "good"}, {name, "bad"}});
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid Backup");
+    }
+}
+
+TEST_F(BackupRestoreTest, FactoryEntriesAreUnzippedButNotSent) {
+    WriteBackup({{"FACTORY\\CAL.DAT", "other calibration"}, {"NOTES\\A", "a"}});
+    const std::string calibration = SimData("FACTORY", "CAL.DAT");
+    ClearSent();
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_EQ(SimData("FACTORY", "CAL.DAT"), calibration);
+    EXPECT_EQ(SimNames("NOTES"), (std::vector<std::string>{"A"}));
+    for (const std::string& command : Commands()) EXPECT_EQ(command.find("FACTORY"), std::string::npos) << command;
+}
+
+TEST_F(BackupRestoreTest, FailedOrCancelledBackupKeepsTheEarlierFile) {
+    WriteLocal(backup_, "an earlier backup");
+
+    // An instrument failure half way.
+    sim_.Arm(sim::Fault::Matching("File Get NOTES F8001.DAT !").Status(0x2));
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 2);
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+    EXPECT_TRUE(Leftovers().empty());
+
+    // Cancel in the progress box while the files come over (slowly).
+    sim_.Arm(sim::Fault::Matching("File Get *").Times(0).Delay(20));
+    std::atomic<bool> pressed{false};
+    std::wstring title;
+    std::thread person([&] {
+        HWND box = boxes::FindBox(20000);
+        if (box && sim_.Log().WaitFor("File Get NOTES F7999.DAT !", 20000) >= 0) {
+            title = boxes::WindowText(GetDlgItem(box, kTitleLine));
+            pressed = boxes::Press(box, IDCANCEL);
+        }
+    });
+    ClearSent();
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    person.join();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(title, L"Retrieving instrument data");
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_EQ(sim_.Log().WaitFor("File Get NOTES F100000.DAT !", 0), -1) << "stopped at the cancel";
+    EXPECT_EQ(boxes::FindBox(0), nullptr) << "the box is closed";
+}
+
+TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
+    SimFile("NOTES", "..\\EVIL", "x");
+    ClearSent();
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 20503);
+    EXPECT_STREQ(LastErrorText(), "FAILED Backup: Invalid file name ..\\EVIL");
+    for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("File Get", 0), std::string::npos) << command;
+    EXPECT_FALSE(std::filesystem::exists(backup_));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(BackupRestoreTest, PathAndConnectionFailures) {
+    // A folder that does not exist: nothing is created, nothing is asked.
+    const std::string nowhere = PathText(scratch_ / "absent" / "b.bak");
+    ClearSent();
+    EXPECT_EQ(Backup(nowhere.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_EQ(std::string(LastErrorText()).rfind("FAILED Backup/Restore: Unable to create output file " + nowhere, 0), 0u);
+    EXPECT_TRUE(Commands().empty());
+
+    EXPECT_EQ(Restore(PathText(scratch_ / "absent.bak").c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_EQ(std::string(LastErrorText()).rfind("FAILED Backup/Restore: Unable to open input file", 0), 0u);
+    EXPECT_EQ(Formats(), 0);
+
+    g_instrument.Disconnect();
+    EXPECT_EQ(Restore(backupText_.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 20481);
+    EXPECT_STREQ(LastErrorText(), "FAILED Restore: Not connected");
+    EXPECT_EQ(boxes::FindBox(0), nullptr);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace
