@@ -14,7 +14,11 @@ if(WIN32)
     find_library(ZLIB_STATIC NAMES libz.a REQUIRED)
     add_library(minizip STATIC
         ${MINIZIP_SOURCE_DIR}/ioapi.c ${MINIZIP_SOURCE_DIR}/zip.c ${MINIZIP_SOURCE_DIR}/unzip.c)
-    target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_SOURCE_DIR})
+    # Included as <minizip/zip.h>, as the system's headers are.
+    set(MINIZIP_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
+    file(MAKE_DIRECTORY ${MINIZIP_INCLUDE})
+    file(CREATE_LINK ${MINIZIP_SOURCE_DIR} ${MINIZIP_INCLUDE}/minizip SYMBOLIC)
+    target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_INCLUDE})
     # No archive of ours carries a password; the cipher code stays out.
     target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
     target_compile_options(minizip PRIVATE -w)

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "files/zip_file_io.h"
-#include "unzip.h"
+#include <minizip/unzip.h>
 
 namespace {
 

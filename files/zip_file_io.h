@@ -2,6 +2,6 @@
 // a pointer to a LocalPath, so archives open with wide paths on Windows.
 #pragma once
 
-#include "ioapi.h"
+#include <minizip/ioapi.h>
 
 zlib_filefunc64_def LocalZipFileFunctions();

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "files/zip_file_io.h"
-#include "zip.h"
+#include <minizip/zip.h>
 
 namespace {
 

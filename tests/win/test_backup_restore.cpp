@@ -90,7 +90,9 @@ protected:
         ClearSent();
         EXPECT_EQ(Restore(backupText_.c_str()), 0);
         EXPECT_EQ(LastErrorCode(), code);
-        if (text) EXPECT_STREQ(LastErrorText(), text);
+        if (text) {
+            EXPECT_STREQ(LastErrorText(), text);
+        }
         EXPECT_EQ(Formats(), 0);
         EXPECT_EQ(SimFolders(), before);
         for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("File Format", 0), std::string::npos);
