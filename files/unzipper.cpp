@@ -44,14 +44,10 @@ bool CUnzipper::OpenZip(const LocalPath& zipPath) {
     if (ec) return false;
     zlib_filefunc64_def functions = LocalZipFileFunctions();
     unzip_ = unzOpen2_64(&full, &functions);
-    if (!unzip_) return false;
-    outputFolder_ = full;
-    outputFolder_.replace_extension();
-    return true;
+    return unzip_ != nullptr;
 }
 
 bool CUnzipper::CloseZip() {
-    outputFolder_.clear();
     if (!unzip_) return false;
     unzFile unzip = static_cast<unzFile>(unzip_);
     unzip_ = nullptr;

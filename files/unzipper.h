@@ -45,12 +45,9 @@ public:
     // Writes the current entry to `destination` (a folder entry creates the folder
     // part of `destination` only) and gives it the entry's time stamp.
     bool UnzipFile(const LocalPath& destination);
-    // The archive's full path without its extension; empty while closed.
-    const LocalPath& DefaultOutputFolder() const { return outputFolder_; }
 
 private:
     void* unzip_ = nullptr;  // minizip's unzFile
-    LocalPath outputFolder_;
 };
 
 // The driver's one reader, used only by Restore under the port lock (api/globals.cpp).

@@ -97,7 +97,17 @@ TEST_F(ZipArchiveTest, WrittenArchiveReadsBackInAnotherReader) {
     CUnzipper unzipper;
     ASSERT_TRUE(unzipper.OpenZip(dir_ / "out.zip"));
     EXPECT_EQ(unzipper.GetFileCount(), 6);
-    EXPECT_EQ(unzipper.DefaultOutputFolder(), dir_ / "out");
+}
+
+// A source that opens but cannot be read (here a folder) fails the entry instead of
+// passing for an empty file.
+TEST_F(ZipArchiveTest, ReadErrorFailsTheEntry) {
+    fs::create_directories(dir_ / "folder");
+    CZipper zipper;
+    ASSERT_TRUE(zipper.OpenZip(dir_ / "out.zip", false));
+    EXPECT_FALSE(zipper.AddFileToZip(dir_ / "folder", "USER\\F"));
+    EXPECT_TRUE(zipper.IsOpen());
+    EXPECT_TRUE(zipper.CloseZip());
 }
 
 TEST_F(ZipArchiveTest, ArchiveOfAnotherWriterUnzipsWhole) {
