@@ -164,6 +164,34 @@ constexpr const char* kCalibrationCode = "FAILED Calibration: Code %02X";
 // The command interpreter.
 constexpr const char* kExecuteUnknown = "FAILED Execute: UNKNOWN Error";
 
+// Instrument files, backup and restore.
+constexpr const char* kFileGetCreateFolder = "FAILED FileGet: Unable to create directory %s - Code 0x%X";
+constexpr const char* kFileGetOpen = "FAILED FileGet: fopen %s - Code 0x%X";
+constexpr const char* kFileGetInvalidData = "FAILED FileGet: Invalid data";
+constexpr const char* kFileGetMissingBar = "FAILED FileGet: missing '|'";
+constexpr const char* kFileGetWrite = "FAILED FileGet: fwrite";
+constexpr const char* kFileGetCountStuck = "FAILED FileGet: chunk count %ld after %ld";
+constexpr const char* kFileSetOpen = "FAILED FileSet: fopen";
+constexpr const char* kFileSetRead = "FAILED FileSet: fread";
+constexpr const char* kInstrumentFolderName = "FAILED %s: Invalid folder name %s";
+constexpr const char* kInstrumentFileName = "FAILED %s: Invalid file name %s";
+constexpr const char* kInstrumentName = "FAILED %s: Invalid %s name %s";
+constexpr const char* kFileListFolderName = "FAILED File List: Invalid folder name %s";
+constexpr const char* kBackupOpenInput = "FAILED Backup/Restore: Unable to open input file %s - Code 0x%X";
+constexpr const char* kBackupReadInput = "FAILED Backup/Restore: Unable to read input file %s - Code 0x%X";
+constexpr const char* kBackupCreateOutput = "FAILED Backup/Restore: Unable to create output file %s - Code 0x%X";
+constexpr const char* kBackupWriteOutput = "FAILED Backup/Restore: Unable to write output file %s - Code 0x%X";
+constexpr const char* kBackupTempFolder = "FAILED Backup: Get TEMP directory";
+constexpr const char* kBackupOpenZip = "FAILED Backup: OpenZip %s";
+constexpr const char* kBackupAddFile = "FAILED Backup: AddFileToZip";
+constexpr const char* kRestoreNotConnected = "FAILED Restore: Not connected";
+constexpr const char* kRestoreTempFolder = "FAILED Restore: Get TEMP directory";
+constexpr const char* kRestoreInvalidFile = "FAILED Restore: Invalid backup file";
+constexpr const char* kRestoreInvalidName = "FAILED Restore: Invalid Backup";
+constexpr const char* kRestoreFirstFile = "FAILED Restore: GotoFirstFile";
+constexpr const char* kRestoreUnzip = "FAILED Restore: UnzipFile";
+constexpr const char* kRestoreFileCount = "FAILED Restore: Wrong number of files in ZIP archive";
+
 // The code tables, in base/error_texts.cpp.
 // The USB kernel driver's own text for a code, or null when its table has none.
 const char* UsbqDriverMessage(int code);

@@ -21,7 +21,7 @@ int Failure(const char* format, const LocalPath& path) {
 
 int CryptBackupFile(const LocalPath& input, const LocalPath& output) {
     std::FILE* in = OpenLocalFile(input, "rb", ShareMode::Readers);
-    if (!in) return Failure("FAILED Backup/Restore: Unable to open input file %s - Code 0x%X", input);
+    if (!in) return Failure(errtext::kBackupOpenInput, input);
     std::int64_t size = -1;
     if (SeekLocalFile(in, 0, SEEK_END) == 0) size = TellLocalFile(in);
     std::vector<unsigned char> data;
@@ -31,15 +31,15 @@ int CryptBackupFile(const LocalPath& input, const LocalPath& output) {
         read = std::fread(data.data(), 1, data.size(), in) == data.size();
     }
     std::fclose(in);
-    if (!read) return Failure("FAILED Backup/Restore: Unable to read input file %s - Code 0x%X", input);
+    if (!read) return Failure(errtext::kBackupReadInput, input);
 
     Rc4Crypt(BackupKeyText(g_instrument.serialNumber, g_instrument.reportedModel, g_instrument.firmwareVersion),
              data.data(), data.size());
 
     std::FILE* out = OpenLocalFile(output, "wb", ShareMode::None);
-    if (!out) return Failure("FAILED Backup/Restore: Unable to create output file %s - Code 0x%X", output);
+    if (!out) return Failure(errtext::kBackupCreateOutput, output);
     bool written = std::fwrite(data.data(), 1, data.size(), out) == data.size();
     if (std::fclose(out) != 0) written = false;
-    if (!written) return Failure("FAILED Backup/Restore: Unable to write output file %s - Code 0x%X", output);
+    if (!written) return Failure(errtext::kBackupWriteOutput, output);
     return 1;
 }

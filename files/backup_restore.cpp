@@ -43,18 +43,18 @@ bool ListFolders(std::vector<std::string>& folders) {
 }
 
 int RefuseName(const char* operation, const char* kind, const std::string& name) {
-    return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid %s name %s", operation, kind, name.c_str());
+    return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentName, operation, kind, name.c_str());
 }
 
 // Files of the folder into the open archive, each through `transfer`.
 int BackupFolderToZip(const std::string& folder, const TempFile& transfer) {
-    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, "FAILED Backup: Get TEMP directory");
+    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
     const std::vector<std::string> names = GetFolderFileList(folder);
     if (LastErrorCode() != 0) return 0;
     for (const std::string& name : names) {
         if (!FileGet(folder, name, transfer.Path())) return 0;
         if (!theZipper.AddFileToZip(transfer.Path(), folder + "\\" + name))
-            return RecordFileFailure(err::kBackupFile, "FAILED Backup: AddFileToZip");
+            return RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
         ++g_fileProgress.done;
         if (!UpdateProgressValue(g_fileProgress.done)) return 0;
     }
@@ -80,9 +80,9 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
     TempFile archive;
     TempFile transfer;
     if (!archive.Create(TempFolder(), L"bkz") || !transfer.Create(TempFolder(), L"bkf"))
-        return RecordFileFailure(err::kTempFolder, "FAILED Backup: Get TEMP directory");
+        return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
     if (!theZipper.OpenZip(archive.Path(), false))
-        return RecordFileFailure(err::kBackupFile, "FAILED Backup: OpenZip %s", PathText(archive.Path()).c_str());
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, PathText(archive.Path()).c_str());
 
     int result = 0;
     std::vector<std::string> folders;
@@ -101,11 +101,11 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
     if (result) {
         result = theZipper.CloseZip()
                      ? CryptBackupFile(archive.Path(), output.Path())
-                     : RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to write output file %s - Code 0x%X",
+                     : RecordFileFailure(err::kBackupFile, errtext::kBackupWriteOutput,
                                          PathText(archive.Path()).c_str(), static_cast<unsigned>(GetLastError()));
     }
     if (result && !MoveFileExW(output.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        result = RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to create output file %s - Code 0x%X",
+        result = RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                    PathText(path).c_str(), static_cast<unsigned>(GetLastError()));
     theZipper.CloseZip();
     return result;
@@ -116,27 +116,27 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
 int ValidateArchive() {
     const int count = theUnzipper.GetFileCount();
     if (!theUnzipper.GotoFirstFile())
-        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: GotoFirstFile");
+        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
     int n = 0;
     do {
         ++n;
         ZipEntryInfo info;
         if (!theUnzipper.GetFileInfo(info))
-            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         std::string folder, file;
         if (info.isFolder) {
             std::string name = info.name;
             if (!name.empty() && name.back() == '\\') name.pop_back();
             if (!IsSafeInstrumentName(name))
-                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+                return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
         } else if (!SplitArchiveEntryName(info.name, folder, file)) {
-            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
         }
         if (!theUnzipper.VerifyCurrentFile())
-            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
     } while (theUnzipper.GotoNextFile());
     if (n != count)
-        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Wrong number of files in ZIP archive");
+        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFileCount);
     return 1;
 }
 
@@ -155,24 +155,24 @@ int FormatInstrumentFolders() {
 
 int SendArchiveEntries(const TempFile& entry) {
     if (!theUnzipper.GotoFirstFile())
-        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: GotoFirstFile");
+        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
     for (int n = 1;; ++n) {
         ZipEntryInfo info;
         if (!theUnzipper.GetFileInfo(info))
-            return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         std::string folder, file;
         if (!info.isFolder) {
             if (!SplitArchiveEntryName(info.name, folder, file))
-                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid Backup");
+                return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
             if (!theUnzipper.UnzipFile(entry.Path()))
-                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: UnzipFile");
+                return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
             if (folder != kFactoryFolder && !FileSet(folder, file, entry.Path())) return 0;
         }
         g_fileProgress.done = n;
         if (!UpdateProgressValue(n)) return 0;
         if (!theUnzipper.GotoNextFile()) {
             if (n != g_fileProgress.total)
-                return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Wrong number of files in ZIP archive");
+                return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFileCount);
             return 1;
         }
     }
@@ -198,12 +198,12 @@ int RunRestore(const std::wstring& path) {
     TempFile archive;
     TempFile entry;
     if (!archive.Create(TempFolder(), L"rsz") || !entry.Create(TempFolder(), L"rsf"))
-        return RecordFileFailure(err::kTempFolder, "FAILED Restore: Get TEMP directory");
+        return RecordFileFailure(err::kTempFolder, errtext::kRestoreTempFolder);
     if (!CryptBackupFile(path, archive.Path())) return 0;
     // Under another instrument's key, or after a firmware change, the deciphered bytes
     // are no zip archive; the checks of ValidateArchive catch what this lets through.
     if (!HasArchiveFrame(archive.Path()) || !theUnzipper.OpenZip(archive.Path()))
-        return RecordFileFailure(err::kRestoreInvalid, "FAILED Restore: Invalid backup file");
+        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
 
     g_fileProgress.done = 0;
     g_fileProgress.total = theUnzipper.GetFileCount();
@@ -224,7 +224,7 @@ int Backup(const char* path) {
     TempFile output;
     const LocalPath folder = LocalPath(widePath).parent_path();
     if (widePath.empty() || !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
-        return RecordFileFailure(err::kBackupFile, "FAILED Backup/Restore: Unable to create output file %s - Code 0x%X",
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                  path, static_cast<unsigned>(GetLastError()));
     LogPath("Backup Path: ", path);
     g_fileProgress = FileProgress{};
@@ -236,10 +236,10 @@ int Backup(const char* path) {
 
 int Restore(const char* path) {
     if (!g_instrument.IsConnected())
-        return RecordFileFailure(err::kSendNotConnected, "FAILED Restore: Not connected");
+        return RecordFileFailure(err::kSendNotConnected, errtext::kRestoreNotConnected);
     if (!path) path = "";
     LogPath("Restore Path: ", path);
-    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, "FAILED Restore: Get TEMP directory");
+    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kRestoreTempFolder);
     g_fileProgress = FileProgress{};
     const int result = RunRestore(UnescapeToWide(path));
     EndProgress();

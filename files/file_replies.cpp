@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/error_codes.h"
 #include "base/text_util.h"
 #include "control/command_reply.h"
 
@@ -42,9 +43,9 @@ const char* ParseFileChunk(const std::string& reply, FileChunk& chunk) {
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return kFileGetInvalidData;
+    if (end == begin || errno == ERANGE) return errtext::kFileGetInvalidData;
     std::size_t bar = reply.find('|');
-    if (bar == std::string::npos) return kFileGetMissingBar;
+    if (bar == std::string::npos) return errtext::kFileGetMissingBar;
     chunk.remaining = value;
     chunk.dataOffset = bar + 1;
     return nullptr;

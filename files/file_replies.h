@@ -26,6 +26,3 @@ struct FileChunk {
 // A "File Get" chunk reply: the third word is the decimal count, every byte after the
 // first "|" is data. Null on success, else the failure text to record.
 const char* ParseFileChunk(const std::string& reply, FileChunk& chunk);
-
-constexpr const char* kFileGetInvalidData = "FAILED FileGet: Invalid data";
-constexpr const char* kFileGetMissingBar = "FAILED FileGet: missing '|'";

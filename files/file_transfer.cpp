@@ -27,10 +27,10 @@ constexpr std::size_t kSendBufferBytes = 10000;
 
 bool NamesRefused(const char* operation, const std::string& folder, const std::string& file) {
     if (!IsSafeInstrumentName(folder))
-        return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid folder name %s", operation,
+        return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentFolderName, operation,
                                  folder.c_str()) == 0;
     if (!IsSafeInstrumentName(file))
-        return RecordFileFailure(err::kInvalidArgument, "FAILED %s: Invalid file name %s", operation,
+        return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentFileName, operation,
                                  file.c_str()) == 0;
     return false;
 }
@@ -50,7 +50,7 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
     std::vector<std::string>& list = FileList();
     list.clear();
     if (!IsSafeInstrumentName(folder)) {
-        RecordFileFailure(err::kInvalidArgument, "FAILED File List: Invalid folder name %s", folder.c_str());
+        RecordFileFailure(err::kInvalidArgument, errtext::kFileListFolderName, folder.c_str());
         return list;
     }
     std::string reply;
@@ -71,11 +71,11 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
     if (NamesRefused("FileGet", folder, file)) return 0;
     LocalPath failedFolder;
     if (!CreateParentFolders(localPath, &failedFolder) && !failedFolder.empty())
-        return RecordFileFailure(err::kFileAccess, "FAILED FileGet: Unable to create directory %s - Code 0x%X",
+        return RecordFileFailure(err::kFileAccess, errtext::kFileGetCreateFolder,
                                  PathText(failedFolder).c_str(), static_cast<unsigned>(GetLastError()));
     std::FILE* out = OpenLocalFile(localPath, "wb", ShareMode::Readers);
     if (!out)
-        return RecordFileFailure(err::kFileAccess, "FAILED FileGet: fopen %s - Code 0x%X",
+        return RecordFileFailure(err::kFileAccess, errtext::kFileGetOpen,
                                  PathText(localPath).c_str(), static_cast<unsigned>(GetLastError()));
 
     std::string reply;
@@ -95,32 +95,32 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
             break;
         }
         if (previous >= 0 && chunk.remaining >= previous) {
-            ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: chunk count %ld after %ld", chunk.remaining,
+            ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetCountStuck, chunk.remaining,
                                    previous);
             break;
         }
         previous = chunk.remaining;
         const std::size_t n = reply.size() - chunk.dataOffset;
         if (n > 0 && std::fwrite(reply.data() + chunk.dataOffset, 1, n, out) != n) {
-            ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: fwrite");
+            ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
             break;
         }
         if (chunk.remaining <= 0) break;
     }
     if (std::fclose(out) != 0 && ok)
-        ok = RecordFileFailure(err::kNoBinaryData, "FAILED FileGet: fwrite");
+        ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
     return ok;
 }
 
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
     if (NamesRefused("FileSet", folder, file)) return 0;
     std::FILE* in = OpenLocalFile(localPath, "rb", ShareMode::Readers);
-    if (!in) return RecordFileFailure(err::kFileAccess, "FAILED FileSet: fopen");
+    if (!in) return RecordFileFailure(err::kFileAccess, errtext::kFileSetOpen);
     std::int64_t size = -1;
     if (SeekLocalFile(in, 0, SEEK_END) == 0) size = TellLocalFile(in);
     if (size < 0 || SeekLocalFile(in, 0, SEEK_SET) != 0) {
         std::fclose(in);
-        return RecordFileFailure(err::kFileAccess, "FAILED FileSet: fopen");
+        return RecordFileFailure(err::kFileAccess, errtext::kFileSetOpen);
     }
 
     std::vector<char> buffer(kSendBufferBytes);
@@ -135,7 +135,7 @@ int FileSet(const std::string& folder, const std::string& file, const LocalPath&
         // room for a whole chunk.
         const std::size_t n = std::fread(buffer.data() + textLength, 1, kChunkBytes, in);
         if (n < kChunkBytes && std::ferror(in)) {
-            ok = RecordFileFailure(err::kFileAccess, "FAILED FileSet: fread");
+            ok = RecordFileFailure(err::kFileAccess, errtext::kFileSetRead);
             break;
         }
         std::string reply;

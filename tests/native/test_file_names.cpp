@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "files/file_names.h"
 #include "files/file_replies.h"
 
@@ -92,10 +93,10 @@ TEST(FileChunkReply, CountAndDataAfterFirstBar) {
         {"File 0x0 0 |", nullptr, 0, ""},
         {"File 0x0 0|x|y", nullptr, 0, "x|y"},
         {std::string("File 0x0 1 |\0\xFF", 14), nullptr, 1, std::string("\0\xFF", 2)},
-        {"File 0x0 x |abc", kFileGetInvalidData, 0, ""},
-        {"File 0x0 |abc", kFileGetInvalidData, 0, ""},
-        {"File 0x0 99999999999999999999999 |", kFileGetInvalidData, 0, ""},
-        {"File 0x0 3", kFileGetMissingBar, 0, ""},
+        {"File 0x0 x |abc", errtext::kFileGetInvalidData, 0, ""},
+        {"File 0x0 |abc", errtext::kFileGetInvalidData, 0, ""},
+        {"File 0x0 99999999999999999999999 |", errtext::kFileGetInvalidData, 0, ""},
+        {"File 0x0 3", errtext::kFileGetMissingBar, 0, ""},
     };
     for (const Case& c : cases) {
         FileChunk chunk;
