@@ -176,6 +176,7 @@ constexpr const char* kFileSetRead = "FAILED FileSet: fread";
 constexpr const char* kInstrumentFolderName = "FAILED %s: Invalid folder name %s";
 constexpr const char* kInstrumentFileName = "FAILED %s: Invalid file name %s";
 constexpr const char* kInstrumentName = "FAILED %s: Invalid %s name %s";
+constexpr const char* kFileListEndless = "FAILED File List %s: the pages do not end";
 constexpr const char* kFileListFolderName = "FAILED File List: Invalid folder name %s";
 constexpr const char* kBackupOpenInput = "FAILED Backup/Restore: Unable to open input file %s - Code 0x%X";
 constexpr const char* kBackupReadInput = "FAILED Backup/Restore: Unable to read input file %s - Code 0x%X";

@@ -22,6 +22,8 @@ constexpr unsigned kListTimeoutMs = 3000;
 constexpr unsigned kGetOpenTimeoutMs = 3000;
 constexpr unsigned kChunkTimeoutMs = 5000;
 constexpr std::size_t kChunkBytes = 8000;
+// Far more pages than an instrument's memory can fill.
+constexpr int kMaxListPages = 10000;
 // The command text with its names, then up to one chunk of data.
 constexpr std::size_t kSendBufferBytes = 10000;
 
@@ -56,13 +58,22 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
     std::string reply;
     if (RunFileCommand("File List " + folder, reply, kListTimeoutMs) != 0) return list;
     FileListPage page = ParseFileListPage(reply, true);
+    std::vector<std::string> previous;
     for (int number = 1;; ++number) {
+        // A page that says more follows but brings nothing new would be asked for again
+        // and again: the listing is taken as broken instead.
+        if (page.more && (page.names.empty() || page.names == previous || number > kMaxListPages)) {
+            list.clear();
+            RecordFileFailure(err::kNoBinaryData, errtext::kFileListEndless, folder.c_str());
+            return list;
+        }
         list.insert(list.end(), page.names.begin(), page.names.end());
         if (!page.more) return list;
         if (RunFileCommand("File List " + folder + " " + std::to_string(number), reply, kListTimeoutMs) != 0) {
             list.clear();
             return list;
         }
+        previous = std::move(page.names);
         page = ParseFileListPage(reply, false);
     }
 }

@@ -25,6 +25,17 @@ TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
     EXPECT_TRUE(GetFolderFileList("NOTES").empty());
     EXPECT_EQ(LastErrorCode(), 2);
 
+    // Pages that keep saying "more" without anything new end the listing as a failure.
+    for (const char* page : {"File 0x0 A ...", "File 0x0 ..."}) {
+        sim_.ClearFaults();
+        sim_.Arm(sim::Fault::Matching("File List NOTES*").Times(0).Reply(page));
+        ClearSent();
+        EXPECT_TRUE(GetFolderFileList("NOTES").empty()) << page;
+        EXPECT_EQ(LastErrorCode(), 20506) << page;
+        EXPECT_LE(Commands().size(), 2u) << page;
+    }
+    sim_.ClearFaults();
+
     ClearSent();
     EXPECT_TRUE(GetFolderFileList("NO TES").empty());
     EXPECT_EQ(LastErrorCode(), 20503);
