@@ -48,8 +48,6 @@ protected:
             for (const sim::StoredFile& file : f->files) names.push_back(file.name);
         return names;
     }
-    // The commands received since the log was last cleared, text parts only.
-    std::vector<std::string> Commands() const { return Sent(); }
 
     static std::string ReadLocal(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);

@@ -95,7 +95,7 @@ protected:
         }
         EXPECT_EQ(Formats(), 0);
         EXPECT_EQ(SimFolders(), before);
-        for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("File Format", 0), std::string::npos);
+        for (const std::string& command : Sent()) EXPECT_EQ(command.rfind("File Format", 0), std::string::npos);
         EXPECT_TRUE(Leftovers().empty());
     }
 
@@ -107,7 +107,7 @@ TEST_F(BackupRestoreTest, EveryFolderButTheExcludedComesBackByteForByte) {
     const Folders original = SimFolders();
     ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
     EXPECT_TRUE(Leftovers().empty());
-    for (const std::string& command : Commands())
+    for (const std::string& command : Sent())
         for (const char* excluded : kExcluded)
             EXPECT_NE(command.rfind(std::string("File Get ") + excluded + " ", 0), 0u) << command;
 
@@ -182,7 +182,7 @@ TEST_F(BackupRestoreTest, FactoryEntriesAreUnzippedButNotSent) {
     ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
     EXPECT_EQ(SimData("FACTORY", "CAL.DAT"), calibration);
     EXPECT_EQ(SimNames("NOTES"), (std::vector<std::string>{"A"}));
-    for (const std::string& command : Commands()) EXPECT_EQ(command.find("FACTORY"), std::string::npos) << command;
+    for (const std::string& command : Sent()) EXPECT_EQ(command.find("FACTORY"), std::string::npos) << command;
 }
 
 TEST_F(BackupRestoreTest, FailedOrCancelledBackupKeepsTheEarlierFile) {
@@ -223,7 +223,7 @@ TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     EXPECT_EQ(Backup(backupText_.c_str()), 0);
     EXPECT_EQ(LastErrorCode(), 20503);
     EXPECT_STREQ(LastErrorText(), "FAILED Backup: Invalid file name ..\\EVIL");
-    for (const std::string& command : Commands()) EXPECT_EQ(command.rfind("File Get", 0), std::string::npos) << command;
+    for (const std::string& command : Sent()) EXPECT_EQ(command.rfind("File Get", 0), std::string::npos) << command;
     EXPECT_FALSE(std::filesystem::exists(backup_));
     EXPECT_TRUE(Leftovers().empty());
 }
@@ -235,7 +235,7 @@ TEST_F(BackupRestoreTest, PathAndConnectionFailures) {
     EXPECT_EQ(Backup(nowhere.c_str()), 0);
     EXPECT_EQ(LastErrorCode(), 21003);
     EXPECT_EQ(std::string(LastErrorText()).rfind("FAILED Backup/Restore: Unable to create output file " + nowhere, 0), 0u);
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Sent().empty());
 
     EXPECT_EQ(Restore(PathText(scratch_ / "absent.bak").c_str()), 0);
     EXPECT_EQ(LastErrorCode(), 21003);

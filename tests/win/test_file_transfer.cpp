@@ -14,7 +14,7 @@ TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
     ClearSent();
     EXPECT_EQ(GetFolderFileList("NOTES"), (Names{"A", "B.C.QJB", "D", "E", "F"}));
     EXPECT_EQ(LastErrorCode(), 0);
-    EXPECT_EQ(Commands(), (Names{"File List NOTES", "File List NOTES 1", "File List NOTES 2"}));
+    EXPECT_EQ(Sent(), (Names{"File List NOTES", "File List NOTES 1", "File List NOTES 2"}));
 
     sim_.Modify([](sim::InstrumentState& s) { s.files.AddFolder("EMPTY"); });
     EXPECT_TRUE(GetFolderFileList("EMPTY").empty());
@@ -32,14 +32,14 @@ TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
         ClearSent();
         EXPECT_TRUE(GetFolderFileList("NOTES").empty()) << page;
         EXPECT_EQ(LastErrorCode(), 20506) << page;
-        EXPECT_LE(Commands().size(), 2u) << page;
+        EXPECT_LE(Sent().size(), 2u) << page;
     }
     sim_.ClearFaults();
 
     ClearSent();
     EXPECT_TRUE(GetFolderFileList("NO TES").empty());
     EXPECT_EQ(LastErrorCode(), 20503);
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
@@ -82,7 +82,7 @@ TEST_F(FilesTest, BrokenChunksFail) {
     ClearSent();
     EXPECT_EQ(FileGet("NOTES", "F", local), 0);
     EXPECT_EQ(LastErrorCode(), 20506);
-    EXPECT_EQ(Commands().size(), 3u);
+    EXPECT_EQ(Sent().size(), 3u);
     sim_.ClearFaults();
 
     sim_.Arm(sim::Fault::Nth(1).Reply("File 0x0 x |abc"));
@@ -114,7 +114,7 @@ TEST_F(FilesTest, HostileNamesNeverReachACommand) {
         EXPECT_EQ(FileSet(name, "F", local), 0);
         EXPECT_EQ(LastErrorCode(), 20503);
     }
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(FilesTest, LocalListingSkipsFolders) {
