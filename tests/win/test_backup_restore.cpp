@@ -196,12 +196,12 @@ TEST_F(BackupRestoreTest, FailedOrCancelledBackupKeepsTheEarlierFile) {
     EXPECT_TRUE(Leftovers().empty());
 
     // Cancel in the progress box while the files come over (slowly).
-    sim_.Arm(sim::Fault::Matching("File Get *").Times(0).Delay(20));
+    sim_.Arm(sim::Fault::Matching("File Get *").Times(0).Delay(30));
     std::atomic<bool> pressed{false};
     std::wstring title;
     std::thread person([&] {
         HWND box = boxes::FindBox(20000);
-        if (box && sim_.Log().WaitFor("File Get NOTES F7999.DAT !", 20000) >= 0) {
+        if (box && sim_.Log().WaitFor("File Get SETTINGS USER.INI !", 20000) >= 0) {
             title = boxes::WindowText(GetDlgItem(box, kTitleLine));
             pressed = boxes::Press(box, IDCANCEL);
         }
