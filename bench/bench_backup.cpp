@@ -80,14 +80,14 @@ int main() {
     });
 
     g_instrument.LoadModelProfile();
-    g_instrument.current = &g_instrument.bluetooth;
-    if (g_instrument.bluetooth.OpenPort("Dize-Sim") != 1) {
-        std::printf("simulator link unavailable: %s\n", g_instrument.bluetooth.GetErrorText().c_str());
+    g_instrument.links.current = &g_instrument.links.bluetooth;
+    if (g_instrument.links.bluetooth.OpenPort("Dize-Sim") != 1) {
+        std::printf("simulator link unavailable: %s\n", g_instrument.links.bluetooth.GetErrorText().c_str());
         return 1;
     }
-    g_instrument.serialNumber = "1234567";
-    g_instrument.reportedModel = "Zu47VE+ZUZ";
-    g_instrument.firmwareVersion = 2.10f;
+    g_instrument.identity.serialNumber = "1234567";
+    g_instrument.identity.reportedModel = "Zu47VE+ZUZ";
+    g_instrument.identity.firmwareVersion = 2.10f;
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

@@ -33,8 +33,8 @@ int CryptBackupFile(const LocalPath& input, const LocalPath& output) {
     std::fclose(in);
     if (!read) return Failure(errtext::kBackupReadInput, input);
 
-    Rc4Crypt(BackupKeyText(g_instrument.serialNumber, g_instrument.reportedModel, g_instrument.firmwareVersion),
-             data.data(), data.size());
+    const IdentityState& id = g_instrument.identity;
+    Rc4Crypt(BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion), data.data(), data.size());
 
     std::FILE* out = OpenLocalFile(output, "wb", ShareMode::None);
     if (!out) return Failure(errtext::kBackupCreateOutput, output);

@@ -35,9 +35,9 @@ protected:
     }
 
     static void Identify(const std::string& serial, float firmware) {
-        g_instrument.serialNumber = serial;
-        g_instrument.reportedModel = "Zu47VE+ZUZ";
-        g_instrument.firmwareVersion = firmware;
+        g_instrument.identity.serialNumber = serial;
+        g_instrument.identity.reportedModel = "Zu47VE+ZUZ";
+        g_instrument.identity.firmwareVersion = firmware;
     }
 
     // Each file as its size and a hash of its bytes, so a difference prints short.
@@ -79,7 +79,7 @@ protected:
         }
         ASSERT_TRUE(zipper.CloseZip());
         std::string bytes = ReadLocal(plain);
-        Rc4Crypt(BackupKeyText(g_instrument.serialNumber, g_instrument.reportedModel, g_instrument.firmwareVersion),
+        Rc4Crypt(BackupKeyText(g_instrument.identity.serialNumber, g_instrument.identity.reportedModel, g_instrument.identity.firmwareVersion),
                  reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
         WriteLocal(backup_, bytes);
     }
