@@ -2,6 +2,7 @@
 // what is refused with nothing formatted, and what a failed or cancelled backup leaves.
 #include "tests/win/files_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -173,6 +174,19 @@ TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
         WriteBackup({{"NOTES\\GOOD", "good"}, {name, "bad"}});
         ExpectRefusedUntouched(21001, "FAILED Restore: Invalid Backup");
     }
+}
+
+// Nothing to back up still makes a backup file; restoring it changes nothing (the
+// zip reader takes no archive without entries).
+TEST_F(BackupRestoreTest, OnlyExcludedFoldersGiveAnEmptyBackup) {
+    sim_.Modify([](sim::InstrumentState& s) {
+        s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
+                                             [](const sim::Folder& f) { return !IsExcludedFromBackup(f.name); }),
+                              s.files.folders.end());
+    });
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_EQ(std::filesystem::file_size(backup_), 22u) << "an archive of its end record alone";
+    ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
 }
 
 TEST_F(BackupRestoreTest, FactoryEntriesAreUnzippedButNotSent) {
