@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_sim_link.h"
 #include "base/log.h"
 #include "control/instrument.h"
-#include "control/model_profile.h"
 #include "files/backup_restore.h"
 #include "files/local_fs.h"
 #include "sim/core/instrument.h"
-#include "support/link_fakes.h"
-#include "support/link_servers.h"
 
 namespace {
 
@@ -67,21 +65,14 @@ bool ChunkedPuts() {
 }  // namespace
 
 int main() {
-    linktest::WinsockScope winsock;
     sim::Instrument sim;
-    linktest::TcpSimServer server(sim);
-    linktest::BluetoothFakes fakes;
-    fakes.paired.push_back({L"Dize-Sim", 0x001122334455ull});
-    fakes.tcpPort = server.Port();
     sim.Modify([](sim::InstrumentState& s) {
         for (int i = 0; i < kFolders; ++i)
             for (int j = 0; j < kFilesPerFolder; ++j)
                 s.files.Store(Folder(i), File(j), sim::PatternData(kFileBytes, Folder(i) + File(j)));
     });
-
-    g_instrument.LoadModelProfile();
-    g_instrument.links.current = &g_instrument.links.bluetooth;
-    if (g_instrument.links.bluetooth.OpenPort("Dize-Sim") != 1) {
+    bench::SimLink link(sim);
+    if (!link.Open()) {
         std::printf("simulator link unavailable: %s\n", g_instrument.links.bluetooth.GetErrorText().c_str());
         return 1;
     }

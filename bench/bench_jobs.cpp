@@ -8,14 +8,13 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_sim_link.h"
 #include "control/instrument.h"
 #include "jobs/job.h"
 #include "jobs/job_compiler.h"
 #include "jobs/job_queue.h"
 #include "sim/core/instrument.h"
 #include "support/dll_sandbox.h"
-#include "support/link_fakes.h"
-#include "support/link_servers.h"
 
 namespace {
 
@@ -101,15 +100,9 @@ int main() {
     std::printf("job of %d items: load %.2f ms, compile %.2f ms (mean of %d)\n", items, loadMs / kCompileRounds,
                 compileMs / kCompileRounds, kCompileRounds);
 
-    linktest::WinsockScope winsock;
     sim::Instrument instrument;
-    linktest::TcpSimServer server(instrument);
-    linktest::BluetoothFakes fakes;
-    fakes.paired.push_back({L"Dize-Sim", 0x001122334455ull});
-    fakes.tcpPort = server.Port();
-    g_instrument.LoadModelProfile();
-    g_instrument.links.current = &g_instrument.links.bluetooth;
-    if (g_instrument.links.bluetooth.OpenPort("Dize-Sim") != 1) {
+    bench::SimLink link(instrument);
+    if (!link.Open()) {
         std::printf("link to the simulator unavailable\n");
         return 1;
     }
