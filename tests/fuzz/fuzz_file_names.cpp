@@ -1,25 +1,16 @@
 // The names and replies of the instrument's files: the name checks, the archive
 // entry split, the "File List" and "File Get" readers, and the backup cipher. Each
-// line of the input is one name, entry or reply; the whole input is also one reply.
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
+// of the first lines of the input is one name, entry or reply; the whole input is
+// also one reply.
 #include "files/backup_key.h"
 #include "files/file_names.h"
 #include "files/file_replies.h"
 #include "files/rc4.h"
+#include "fuzz_input.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
+using fuzz::Check;
 
 void Reply(const std::string& reply) {
     for (bool first : {true, false}) {
@@ -59,18 +50,14 @@ void Name(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     Reply(input);
-    std::size_t start = 0;
-    std::vector<std::string> lines;
-    for (std::size_t end; (end = input.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(input.substr(start, end - start));
-    lines.push_back(input.substr(start));
+    const std::vector<std::string> lines = fuzz::Lines(data, size, 8);
     for (const std::string& line : lines) {
         Name(line);
         Reply(line);
     }
 
     // Enciphering twice under one key gives the input back.
-    const std::string key = BackupKeyText(lines[0], lines.size() > 1 ? lines[1] : "", static_cast<double>(size) / 7);
+    const std::string key = BackupKeyText(lines[0], lines[1], static_cast<double>(size) / 7);
     Check(!key.empty(), "an empty key text");
     std::string text = input;
     auto* bytes = reinterpret_cast<unsigned char*>(&text[0]);
