@@ -136,8 +136,8 @@ SPECTRO_API const char* SPECTRO_CALL GetCalibrationStandard(void); /* the consta
 SPECTRO_API int SPECTRO_CALL Configure(void);
 /* the stored configuration code; "" on lock time-out; lock, no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetConfiguration(void);
-/* stores and sends a code (null: the stored one); "HIDEUI"/"SHOWUI" switch connect's box,
-   "STOP_POLL"/"START_POLL" the status poll; 1, or 0 (20500: not stored); instrument, lock */
+/* stores and sends a code (null: the stored one); "HIDEUI"/"SHOWUI" switch connect's box, "STOP_POLL"/
+   "START_POLL" the status poll; 1, or 0 (a command failed, 20500 not stored); instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetConfiguration(const char* codes);
 /* ";"-separated setting names of the model; no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetAvailableSettings(void);
@@ -146,7 +146,7 @@ SPECTRO_API const char* SPECTRO_CALL GetSettingOptions(const char* setting);
 /* current value of a setting, "" and 20495 for an unknown one; asks the instrument only for "Transform"; no
    lock */
 SPECTRO_API const char* SPECTRO_CALL GetOption(const char* setting);
-/* 1, or 0 (20495 unknown setting, 20496 refused value, not connected); instrument, lock */
+/* 1, or 0 (20495 unknown setting, 20496 refused value, 20481 not connected); instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetOption(const char* setting, const char* value);
 /* the instrument chooses standards and stores samples on its own; 1, or 0; instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetOfflineMode(void);
