@@ -277,7 +277,7 @@ public:
     // ---- configuration and settings (control/configuration.cpp,
     //      control/status_refresh.cpp, control/settings.cpp) ----
     // Callers hold the port lock, except GetAvailableSettings, GetSettingOptions and
-    // GetOption (which takes it only to read the stored code).
+    // GetOption, which read the stored code from the settings file and take no lock.
     // The stored configuration code, in a static buffer valid until the next call.
     const char* GetConfiguration();
     // Merges and stores `code` (null: the stored code) and sends the items that differ;
