@@ -1,6 +1,9 @@
 #include "interpreter/command_line.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::string CommandLine::Delimited(const char* delimiters) {
@@ -50,4 +53,61 @@ PassThroughCommand BuildPassThroughCommand(const std::string& line) {
         command.bytes.push_back(static_cast<char>(value & 0xFF));
     }
     return command;
+}
+
+namespace {
+
+// Skips white space and a sign; `negative` tells which sign it was.
+std::size_t SkipToDigits(const std::string& text, bool& negative) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int ReadDecimalInt(const std::string& text) {
+    bool negative = false;
+    long long value = 0;
+    for (std::size_t i = SkipToDigits(text, negative); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        // One past INT_MAX still fits, so INT_MIN reads exactly.
+        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+unsigned ReadHexNumber(const std::string& text) {
+    bool negative = false;
+    std::size_t i = SkipToDigits(text, negative);
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.size() &&
+        HexDigit(text[i + 2]) >= 0)
+        i += 2;
+    unsigned long long value = 0;
+    for (; i < text.size() && HexDigit(text[i]) >= 0; ++i) {
+        if (value <= 0xFFFFFFFFull) value = value * 16 + static_cast<unsigned>(HexDigit(text[i]));
+    }
+    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+    const unsigned result = static_cast<unsigned>(value);
+    return negative ? 0u - result : result;
+}
+
+double ReadDecimalNumber(const std::string& text) {
+    // strtod saturates by itself; it also reads "inf", "nan" and hexadecimal forms,
+    // which the callers' range checks refuse.
+    return std::strtod(text.c_str(), nullptr);
 }
