@@ -27,6 +27,9 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterCalibrationCommands(table);
     RegisterJobCommands(table);
     RegisterFileCommands(table);
+    RegisterProfileCommands(table);
+    RegisterScreenCommands(table);
+    RegisterStandardAccessCommands(table);
 }
 
 }  // namespace sim

@@ -54,6 +54,9 @@ void RegisterMeasurementCommands(CommandTable& table);
 void RegisterCalibrationCommands(CommandTable& table);
 void RegisterJobCommands(CommandTable& table);
 void RegisterFileCommands(CommandTable& table);
+void RegisterProfileCommands(CommandTable& table);
+void RegisterScreenCommands(CommandTable& table);
+void RegisterStandardAccessCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

@@ -131,6 +131,21 @@ const std::vector<Key>& Keys() {
             [](const InstrumentState& s) { return std::to_string(s.measurement.taken); }},
         Key{"modelconfig.stores", nullptr,
             [](const InstrumentState& s) { return std::to_string(s.modelConfigStores); }},
+        TextKey("signature", [](auto& s) -> auto& { return s.profileUpload.signature; }),
+        Key{"profile.stores", nullptr,
+            [](const InstrumentState& s) { return std::to_string(s.profileUpload.stores); }},
+        IntKey("display.blocks", [](auto& s) -> auto& { return s.display.blocks; }),
+        Key{"display.pixels",
+            [](InstrumentState& s, const std::string& v) {
+                long long n = 0;
+                if (!ParseInt(v, n) || n < 0 || n > 4 * Display::kWidth * Display::kHeight) return false;
+                s.display.pixels = static_cast<long>(n);
+                return true;
+            },
+            [](const InstrumentState& s) { return std::to_string(s.display.pixels); }},
+        Key{"standards.locked",
+            [](InstrumentState& s, const std::string& v) { s.lockedStandards = SplitWords(v); return true; },
+            [](const InstrumentState& s) { return JoinWords(s.lockedStandards); }},
     };
     return keys;
 }
@@ -193,6 +208,13 @@ std::optional<std::string> GetStateValue(const InstrumentState& state, const std
     const Key* k = FindKey(key);
     if (!k) return std::nullopt;
     return k->get(state);
+}
+
+std::array<unsigned char, 3> DisplayPixel(long p) {
+    const long x = p % Display::kWidth;
+    const long y = p / Display::kWidth;
+    return {static_cast<unsigned char>(x), static_cast<unsigned char>(y & 0xFF),
+            static_cast<unsigned char>(0x40 + (y >> 8) * 0x40)};
 }
 
 std::vector<std::string> StateKeys() {

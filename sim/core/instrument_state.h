@@ -160,6 +160,28 @@ struct FileSystem {
 // gives other bytes.
 std::string PatternData(std::size_t size, const std::string& seed);
 
+// What "Vadaveda set ..." uploaded, and the signature "VadavEda Get Signature" reports.
+struct ProfileUpload {
+    std::string version;                        // the number of "Vadaveda set version"
+    std::string whenCreated;                    // the six fields of "Vadaveda set WhenCreated"
+    std::map<std::string, std::string> tables;  // "SPIN White" -> its 31 numbers, as sent
+    int stores = 0;                             // "Vadaveda Store" received
+    std::string signature = "S5G4V2W0A2BC190H03E8C5A000000N05ZU47VEX7F";
+};
+
+// The display that "screen capture" serves: the known picture of DisplayPixel, split
+// into `blocks` numbered blocks of raw pixels (red, green, blue).
+struct Display {
+    static constexpr int kWidth = 240;
+    static constexpr int kHeight = 320;
+    int blocks = 8;
+    long pixels = kWidth * kHeight;  // pixels served over all blocks; more spill past the screen
+};
+
+// Pixel p of the known picture, counted row by row over the 240-pixel-wide display
+// (red, green, blue). Pixels past the screen's end carry on the same pattern.
+std::array<unsigned char, 3> DisplayPixel(long p);
+
 struct Param {
     std::string name;   // as first defined
     std::string value;
@@ -181,6 +203,12 @@ struct InstrumentState {
     int modelConfigStores = 0;
     StoredData stored;
     FileSystem files;
+
+    ProfileUpload profileUpload;
+    Display display;
+    // Standards whose Tag2 flag is set ("Standard Get Tag2 <n>" answers 1): the driver
+    // refuses to read their reflectances.
+    std::vector<std::string> lockedStandards;
 
     Param* FindParam(const std::string& name);
     void SetParam(const std::string& name, const std::string& value);
