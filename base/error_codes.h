@@ -56,6 +56,8 @@ constexpr int kUserAborted = 20508;        // 0x501C
 constexpr int kInvalidProfile = 20509;     // 0x501D
 constexpr int kOpenBusy = 20510;           // 0x501E
 constexpr int kStatusThread = 20511;       // 0x501F
+constexpr int kImageSave = 20512;          // 0x5020
+constexpr int kInvalidReply = 20513;       // 0x5021
 constexpr int kSerialOpen = 20737;         // 0x5101
 constexpr int kJobPath = 20992;            // 0x5200
 constexpr int kJobLoad = 20993;            // 0x5201
@@ -163,6 +165,19 @@ constexpr const char* kCalibrationCode = "FAILED Calibration: Code %02X";
 
 // The command interpreter.
 constexpr const char* kExecuteUnknown = "FAILED Execute: UNKNOWN Error";
+constexpr const char* kAccessDenied = "FAILED Execute: Access Denied";
+constexpr const char* kMissingArguments = "FAILED Execute: Missing Arguments";
+constexpr const char* kInvalidArgument = "FAILED Execute: Invalid Argument";
+constexpr const char* kInvalidCommand = "FAILED Execute: Invalid Command";
+
+// Screen capture and profiles.
+constexpr const char* kNoBinaryData = "No binary data";
+// The step that failed and the GDI+ status.
+constexpr const char* kImageSave = "FAILED screenpng: %s (GDI+ status %d)";
+constexpr const char* kNoBlockCount = "FAILED screenpng: Invalid screen capture reply";
+constexpr const char* kProfilePath = "FAILED StoreProfile: Invalid path";
+constexpr const char* kInvalidProfile = "FAILED StoreProfile: Invalid VeveVivezuz";
+constexpr const char* kInvalidSignature = "FAILED GetSignatureReport: Invalid signature";
 
 // Instrument files, backup and restore.
 constexpr const char* kFileGetCreateFolder = "FAILED FileGet: Unable to create directory %s - Code 0x%X";

@@ -206,6 +206,10 @@ public:
     const char* SendCommand(const char* command, int timeoutMs);
     int SetScreen(const char* name);
     int SetNormalMode();
+    // One raw packet out and the next one in over the current link, with no command
+    // grammar, status or busy polling, held whole against other exchanges. 0 with the
+    // link's reason left in it; unlike RunCommand a failure does not disconnect.
+    int ExchangePacket(const char* payload, int length, std::string& received, unsigned timeoutMs);
 
     // ---- connection (control/connect.cpp) ----
     // Connect runs under the port lock; Disconnect takes none and may run on any

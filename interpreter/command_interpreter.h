@@ -10,3 +10,6 @@
 // The reply's text; an empty text on failure, with the reason in the last-error pair.
 // A null line counts as an empty one.
 const char* ExecuteCommandLine(const char* line);
+
+// The two texts of "setcontext"; nothing is kept.
+void SetContext(const char* first, const char* second);
