@@ -1,0 +1,258 @@
+// The command interpreter line by line against the simulated instrument: every
+// keyword, its arguments missing or out of range, what the instrument received and
+// what Execute returned, and the pass-through in its text and binary forms.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error_codes.h"
+#include "base/language.h"
+#include "base/log.h"
+#include "control/instrument.h"
+#include "dialogs/config_dialog.h"
+#include "files/backup_restore.h"
+#include "include/spectro_driver.h"
+#include "tests/win/test_settings_fixture.h"
+
+namespace {
+
+struct LineCase {
+    std::string line;
+    std::string reply;
+    int code;
+    // What the instrument received, in order; nothing means the row's commands are
+    // checked elsewhere.
+    std::optional<std::vector<std::string>> sent;
+};
+
+class InterpreterTest : public InstrumentFixture {
+protected:
+    void SetUp() override {
+        InstrumentFixture::SetUp();
+        g_instrument.LoadModelProfile();
+        UseModel(197);
+        g_instrument.calibrated = 0;
+        g_instrument.dataReady = 0;
+        // The UV target's two commands and a reflectance read, as the firmware answers them.
+        sim_.Register("caluv set", [](sim::CommandContext&) { return sim::Reply::Ok(); });
+        sim_.Register("caluv store", [](sim::CommandContext&) { return sim::Reply::Ok(); });
+        sim_.Register("standard get refl", [](sim::CommandContext&) { return sim::Reply::Ok("1.5 2.5"); });
+        sim_.Register("standard get name", [](sim::CommandContext&) { return sim::Reply::Ok("Blue"); });
+        ConnectSim();
+    }
+    void TearDown() override {
+        g_configDialog = RunConfigDialog;
+        g_instrument.Disconnect();
+        InstrumentFixture::TearDown();
+    }
+
+    void Check(const std::vector<LineCase>& cases) {
+        for (const LineCase& c : cases) {
+            SCOPED_TRACE("line \"" + c.line + "\"");
+            sim_.Log().Clear();
+            SetLastErrorCode(12345);
+            const char* reply = Execute(c.line.c_str());
+            ASSERT_NE(reply, nullptr);
+            EXPECT_EQ(reply, c.reply);
+            EXPECT_EQ(LastErrorCode(), c.code) << LastErrorText();
+            if (c.sent) {
+                EXPECT_EQ(Sent(), *c.sent) << Lines(Sent());
+            }
+        }
+    }
+};
+
+using Commands = std::vector<std::string>;
+const Commands kNothing;
+
+TEST_F(InterpreterTest, KeywordsOfTheDriversOwnValues) {
+    const std::string angles = std::to_string(GetAngles());
+    Check({
+        {"getangles", angles, 0, kNothing},
+        {"GetAngles", angles, 0, kNothing},
+        {"GETWAVELENGTHS", "31", 0, kNothing},
+        {"getwavelengths;", "31", 0, kNothing},
+        {"getanglevalue 1", "SPEX", 0, kNothing},
+        {"getanglevalue;0", "SPIN", 0, kNothing},
+        {"getanglevalue", "", err::kMissingArguments, kNothing},
+        {"getwavelengthvalue 3", "430", 0, kNothing},
+        {"getwavelengthvalue", "", err::kMissingArguments, kNothing},
+        {"setcontext a;b", "<00>", 0, kNothing},
+        {"setcontext", "", err::kMissingArguments, kNothing},
+        {"setcontext a", "", err::kMissingArguments, kNothing},
+        {"setcontext ;b", "", err::kMissingArguments, kNothing},
+        {"setlanguage", "", err::kMissingArguments, kNothing},
+        {"setlanguage 407", "<00>", 0, kNothing},
+    });
+    EXPECT_EQ(CurrentLanguageCode(), L"007");  // primary language of 0x407
+    EXPECT_STREQ(LastErrorText(), "FAILED Execute: Missing Arguments");
+}
+
+TEST_F(InterpreterTest, KeywordsThatTalkToTheInstrument) {
+    char config[64] = {};
+    Instrument_GetConfigString(config);
+    Check({
+        {"getcalstatus", "0", 0, Commands{"CalStatus Get"}},
+        {"getconfigstring", config, 0, std::nullopt},
+        {"status", "000", 0, kNothing},
+        {"setnormalmode", "<00>", 0, Commands{"Param Get AllowSampleStore", "GUI Get", "GUI Set MEASURE"}},
+        {"Measure", "<00>", 0, Commands{"Meas", "Meas Get SPIN", "Meas Get SPEX", "CalStatus Get"}},
+        {"measure;", "<00>", 0, Commands{"Meas", "Meas Get SPIN", "Meas Get SPEX", "CalStatus Get"}},
+        {"enablevadaveda", "", err::kMissingArguments, kNothing},
+        {"setclosedshoemode", "", err::kMissingArguments, kNothing},
+        {"setconfiguration", "", err::kMissingArguments, kNothing},
+        {"setvadavedamode", "<00>", 0, std::nullopt},
+        {"calibratestep", "", err::kMissingArguments, kNothing},
+        {"calibratestep Gloss", "", err::kCalInvalidStep, kNothing},
+        {"storeprofile", "", err::kMissingArguments, kNothing},
+        {"getsignature", "", sim::kStatusBadArgument, Commands{"VadavEda Get Signature"}},
+        {"enablevadaveda 1", "<00>", 0, std::nullopt},
+    });
+    EXPECT_NE(std::string(GetConfiguration()).find(".N1"), std::string::npos) << GetConfiguration();
+
+    // "status" after a measurement: data waiting, calibrated, profiling letter, code.
+    ASSERT_STREQ(Execute("measure"), "<00>");
+    g_instrument.profilingState = 'N';
+    EXPECT_EQ(std::string(Execute("status")), std::string("101N") + GetConfiguration());
+    EXPECT_EQ(IsDataReady(), 1);
+
+    std::string values;
+    for (int i = 0; i < kWavelengthCount; ++i) {
+        char value[32];
+        snprintf(value, sizeof value, "%f ", 20.0 + 1.5 * i);
+        values += value;
+    }
+    Check({{"getspectraldata 0", values, 0, kNothing}, {"getspectraldata", "", err::kMissingArguments, kNothing}});
+
+    Check({{"setclosedshoemode 1", "<00>", 0, std::nullopt}});
+    EXPECT_NE(std::string(GetConfiguration()).find(".T3"), std::string::npos) << GetConfiguration();
+    for (const char* other : {"setclosedshoemode 2", "setclosedshoemode 01"}) {
+        Check({{"setclosedshoemode 1", "<00>", 0, std::nullopt}, {other, "<00>", 0, std::nullopt}});
+        EXPECT_NE(std::string(GetConfiguration()).find(".T0"), std::string::npos) << other;
+    }
+}
+
+TEST_F(InterpreterTest, RowsOfOtherOperationsFailAsTheirOperationDoes) {
+    // Each row must hand its operation's own result and reason on, whatever the
+    // operation does today.
+    struct Row {
+        const char* line;
+        int (*operation)();
+    } rows[] = {
+        {"clearjobs", [] { return ClearJobs(); }},
+        {"clearsamples", [] { return ClearSamples(); }},
+        {"transmitjobs", [] { return TransmitJobs(); }},
+        {"addjob  C:\\jobs\\a b.qjb", [] { return AddJob(" C:\\jobs\\a b.qjb"); }},
+        {"backup C:\\b.bak", [] { return Backup("C:\\b.bak"); }},
+        {"restore C:\\b.bak", [] { return Restore("C:\\b.bak"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        SetLastErrorCode(0);
+        const int result = row.operation();
+        const int code = LastErrorCode();
+        const std::string reply = Execute(row.line);
+        EXPECT_EQ(reply, result ? "<00>" : "");
+        EXPECT_EQ(LastErrorCode(), result ? 0 : code);
+    }
+    Check({
+        {"addjob", "", err::kMissingArguments, kNothing},
+        {"backup", "", err::kMissingArguments, kNothing},
+        {"restore ", "", err::kMissingArguments, kNothing},
+        {"getsampletagcount", std::to_string(GetSampleTagCount()), 0, kNothing},
+        {"getsampletag", "", err::kMissingArguments, kNothing},
+        {"getsampletag 0", "", err::kInvalidArgument, kNothing},
+        {"getsampletag -1", "", err::kInvalidArgument, kNothing},
+        {"getsamplereference", GetSampleReference(), 0, kNothing},
+        {"getsampledatetime", "0000/00/00 00:00:00", 0, kNothing},
+    });
+
+    g_configDialog = [](int, HWND) { return IDCANCEL; };
+    Check({{"configure", "", err::kUserAborted, kNothing}});
+    EXPECT_STREQ(LastErrorText(), "User aborted the operation");
+}
+
+TEST_F(InterpreterTest, UvTargetOnlyOnTheUvModels) {
+    Check({
+        {"uvtarget set 100", "", err::kInvalidCommand, kNothing},
+        {"uvtarget", "", err::kInvalidCommand, kNothing},
+    });
+    EXPECT_STREQ(LastErrorText(), "FAILED Execute: Invalid Command");
+    for (int model : {134, 497}) {
+        SCOPED_TRACE(model);
+        UseModel(model);
+        Check({
+            {"uvtarget set 10", "<00>", 0, Commands{"CalUV Set UVinc Whiteness 10.000000", "CalUV Store"}},
+            {"UVTARGET SET 500", "<00>", 0, Commands{"CalUV Set UVinc Whiteness 500.000000", "CalUV Store"}},
+            {"uvtarget Set 123.25", "<00>", 0, Commands{"CalUV Set UVinc Whiteness 123.250000", "CalUV Store"}},
+            {"uvtarget set 9.99", "", err::kInvalidArgument, kNothing},
+            {"uvtarget set 501", "", err::kInvalidArgument, kNothing},
+            {"uvtarget set nan", "", err::kInvalidArgument, kNothing},
+            {"uvtarget set 1e999", "", err::kInvalidArgument, kNothing},
+            {"uvtarget get 100", "", err::kInvalidArgument, kNothing},
+            {"uvtarget set", "", err::kMissingArguments, kNothing},
+            {"uvtarget", "", err::kMissingArguments, kNothing},
+        });
+    }
+    sim_.Arm(sim::Fault::Matching("CalUV Store").Status(0x2));
+    Check({{"uvtarget set 10", "", 2, Commands{"CalUV Set UVinc Whiteness 10.000000", "CalUV Store"}}});
+}
+
+TEST_F(InterpreterTest, StandardReflectancesOfALockedStandardAreRefused) {
+    std::string error;
+    ASSERT_TRUE(sim_.SetValue("standards.locked", "3", error)) << error;
+    Check({
+        {"standard get refl 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
+        {"STANDARD GET REFL 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
+        // The keyword ends at ";" as well, and so do the words the check reads.
+        {"standard;get refl 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
+        {"Standard Get Refl 4", "1.5 2.5", 0, Commands{"Standard Get Tag2 4", "Standard Get Refl 4"}},
+        {"standard get name 3", "Blue", 0, Commands{"standard get name 3"}},
+        {"standard get refl", "1.5 2.5", 0, Commands{"standard get refl"}},
+    });
+    EXPECT_STREQ(LastErrorText(), "FAILED Execute: Access Denied");
+    sim_.Arm(sim::Fault::Matching("Standard Get Tag2 *").Status(0x2));
+    Check({{"standard get refl 4", "", 2, Commands{"Standard Get Tag2 4"}}});
+}
+
+TEST_F(InterpreterTest, OtherLinesGoToTheInstrument) {
+    sim_.Arm(sim::Fault::Matching("text").Reply("text 0x0 got it"));
+    Check({{"text|0A0b", "got it", 0, std::nullopt}});
+    ASSERT_EQ(sim_.Log().Entries().size(), 1u);
+    EXPECT_EQ(sim_.Log().Entries()[0].payload, std::string("text|\x0A\x0B", 7));
+    EXPECT_EQ(TimeoutMs(), 5000);
+
+    Check({
+        {"Param Get ColorSpace", "1", 0, Commands{"Param Get ColorSpace"}},
+        {"Instrument Get Name", "<00>", 0, Commands{"Instrument Get Name"}},
+        // A keyword with a letter appended is no keyword.
+        {"measurex", "", sim::kStatusUnknownCommand, Commands{"measurex"}},
+        {"testjob", "", sim::kStatusUnknownCommand, Commands{"testjob"}},
+    });
+    EXPECT_EQ(TimeoutMs(), 3000);
+}
+
+TEST_F(InterpreterTest, SelfTestArgumentMustBeJob) {
+    Check({
+        {"test", "", err::kInvalidArgument, kNothing},
+        {"test JOB", "", err::kInvalidArgument, kNothing},
+        {"test jobs", "", err::kInvalidArgument, kNothing},
+    });
+    EXPECT_STREQ(LastErrorText(), "FAILED Execute: Invalid Argument");
+}
+
+TEST_F(InterpreterTest, DisconnectLeavesTheInstrumentUnreachable) {
+    Check({{"disconnect", "<00>", 0, kNothing}});
+    EXPECT_EQ(IsConnected(), 0);
+    Check({
+        {"status", "", 0, kNothing},
+        {"getsignature", "", 0, kNothing},
+    });
+}
+
+}  // namespace
