@@ -13,62 +13,12 @@
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
-#include "control/instrument.h"
 #include "dialogs/config_dialog.h"
 #include "files/backup_restore.h"
 #include "include/spectro_driver.h"
-#include "tests/win/test_settings_fixture.h"
+#include "tests/win/interpreter_fixture.h"
 
 namespace {
-
-struct LineCase {
-    std::string line;
-    std::string reply;
-    int code;
-    // What the instrument received, in order; nothing means the row's commands are
-    // checked elsewhere.
-    std::optional<std::vector<std::string>> sent;
-};
-
-class InterpreterTest : public InstrumentFixture {
-protected:
-    void SetUp() override {
-        InstrumentFixture::SetUp();
-        g_instrument.LoadModelProfile();
-        UseModel(197);
-        g_instrument.calibrated = 0;
-        g_instrument.dataReady = 0;
-        // The UV target's two commands and a reflectance read, as the firmware answers them.
-        sim_.Register("caluv set", [](sim::CommandContext&) { return sim::Reply::Ok(); });
-        sim_.Register("caluv store", [](sim::CommandContext&) { return sim::Reply::Ok(); });
-        sim_.Register("standard get refl", [](sim::CommandContext&) { return sim::Reply::Ok("1.5 2.5"); });
-        sim_.Register("standard get name", [](sim::CommandContext&) { return sim::Reply::Ok("Blue"); });
-        ConnectSim();
-    }
-    void TearDown() override {
-        g_configDialog = RunConfigDialog;
-        g_instrument.Disconnect();
-        InstrumentFixture::TearDown();
-    }
-
-    void Check(const std::vector<LineCase>& cases) {
-        for (const LineCase& c : cases) {
-            SCOPED_TRACE("line \"" + c.line + "\"");
-            sim_.Log().Clear();
-            SetLastErrorCode(12345);
-            const char* reply = Execute(c.line.c_str());
-            ASSERT_NE(reply, nullptr);
-            EXPECT_EQ(reply, c.reply);
-            EXPECT_EQ(LastErrorCode(), c.code) << LastErrorText();
-            if (c.sent) {
-                EXPECT_EQ(Sent(), *c.sent) << Lines(Sent());
-            }
-        }
-    }
-};
-
-using Commands = std::vector<std::string>;
-const Commands kNothing;
 
 TEST_F(InterpreterTest, KeywordsOfTheDriversOwnValues) {
     const std::string angles = std::to_string(GetAngles());
