@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/module_state.h"
 #include "control/instrument.h"
 #include "dialogs/config_dialog.h"
 #include "include/spectro_driver.h"
@@ -32,6 +33,9 @@ protected:
         UseModel(197);
         g_instrument.calibrated = 0;
         g_instrument.dataReady = 0;
+        // A failing connect would otherwise wait for a person to close its message box.
+        savedMessageBoxes_ = g_messageBoxes;
+        g_messageBoxes = 0;
         // The UV target's two commands and a reflectance read, as the firmware answers them.
         sim_.Register("caluv set", [](sim::CommandContext&) { return sim::Reply::Ok(); });
         sim_.Register("caluv store", [](sim::CommandContext&) { return sim::Reply::Ok(); });
@@ -51,6 +55,7 @@ protected:
         g_configDialog = RunConfigDialog;
         g_instrument.Disconnect();
         SetCurrentDirectoryA(previousFolder_);
+        g_messageBoxes = savedMessageBoxes_;
         InstrumentFixture::TearDown();
     }
 
@@ -73,6 +78,7 @@ protected:
 
     std::string folder_;
     char previousFolder_[MAX_PATH] = {};
+    int savedMessageBoxes_ = 0;
 };
 
 using Commands = std::vector<std::string>;

@@ -187,6 +187,101 @@ TEST_F(InterpreterTest, OtherLinesGoToTheInstrument) {
     EXPECT_EQ(TimeoutMs(), 3000);
 }
 
+// A 24-bit picture file of `width` x `height` whose pixel (x, y), counted from the top,
+// is red x + 1, green y + 1, blue 0x80.
+void WritePicture(const std::string& path, int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    std::string file(54 + row * height, '\0');
+    auto put = [&](std::size_t at, unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<unsigned>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<unsigned>(width), 4);
+    put(22, static_cast<unsigned>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Rows are stored bottom up, pixels as blue, green, red.
+            const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * row + x * 3;
+            file[at] = static_cast<char>(0x80);
+            file[at + 1] = static_cast<char>(y + 1);
+            file[at + 2] = static_cast<char>(x + 1);
+        }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+
+const Commands kSelfTestSetup = {
+    "JOB CLEAR JOB ALL", "JOB CLEAR IMAGE ALL", "PROJECT CLEAR ALL", "JOB NEW TestJob", "JOB SET HEADER 1 0 0",
+    "JOB SET STEP 0 OTHER 3 1 0 0 0 1 1 0", "JOB SET STEP 0 TITLE Help", "JOB SET STEP 0 IMAGENAME image3",
+    "JOB SET STEP 0 STORE", "JOB STORE", "STANDARD CLEAR ALL", "STANDARD NEW TestStandard", "STANDARD STORE",
+    "JOB SET IMAGE NAME image3",
+};
+
+class SelfTest : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        for (const char* family : {"job", "project", "standard"})
+            sim_.Register(family, [](sim::CommandContext&) { return sim::Reply::Ok(); });
+        // Each picture column is answered with its number, so the reply shows which came last.
+        sim_.Register("job set image data",
+                      [](sim::CommandContext& c) { return sim::Reply::Ok("column " + c.Arg(0)); });
+    }
+};
+
+TEST_F(SelfTest, PictureGoesColumnByColumnThroughTheInterpreter) {
+    WritePicture(InFolder("image3.bmp"), 3, 2);
+    Check({{"test job", "column 0", 0, std::nullopt}});
+    Commands expected = kSelfTestSetup;
+    expected.insert(expected.end(), {"JOB SET IMAGE DATA 2 ! ", "JOB SET IMAGE DATA 1 ", "JOB SET IMAGE DATA 0 ",
+                                     "JOB STORE IMAGE"});
+    EXPECT_EQ(Sent(), expected) << Lines(Sent());
+    // Flipped top to bottom: each column runs from the picture's bottom row up.
+    const std::vector<sim::LogEntry> log = sim_.Log().Entries();
+    ASSERT_EQ(log.size(), expected.size());
+    const std::size_t first = kSelfTestSetup.size();
+    EXPECT_EQ(log[first].payload, std::string("JOB SET IMAGE DATA 2 ! |\x03\x00\x02\x00"
+                                              "\x01\x02\x80\x01\x01\x80", 34));
+    EXPECT_EQ(log[first + 1].payload, std::string("JOB SET IMAGE DATA 1 |\x02\x02\x80\x02\x01\x80", 28));
+    EXPECT_EQ(log[first + 2].payload, std::string("JOB SET IMAGE DATA 0 |\x03\x02\x80\x03\x01\x80", 28));
+}
+
+TEST_F(SelfTest, WithoutThePictureTheJobIsStillStored) {
+    Commands expected = kSelfTestSetup;
+    expected.push_back("JOB STORE IMAGE");
+    Check({{"test job", "<00>", 0, expected}});
+}
+
+TEST_F(SelfTest, AFailingStepEndsTheTest) {
+    WritePicture(InFolder("image3.bmp"), 3, 2);
+    sim_.Arm(sim::Fault::Matching("JOB SET IMAGE DATA 1 *").Status(0x2));
+    Check({{"test job", "", 2, std::nullopt}});
+    EXPECT_EQ(Sent().back(), "JOB SET IMAGE DATA 1 ");
+    sim_.Arm(sim::Fault::Matching("PROJECT CLEAR ALL").Status(0x2));
+    Check({{"test job", "", 2, Commands{"JOB CLEAR JOB ALL", "JOB CLEAR IMAGE ALL", "PROJECT CLEAR ALL"}}});
+}
+
+TEST_F(InterpreterTest, ConnectRepliesWhatIdentificationLeft) {
+    g_instrument.Disconnect();
+    Store("Connection", "Dize_4711");
+    // The last identification query through the interpreter asks whether Bluetooth is allowed.
+    sim_.Modify([](sim::InstrumentState& s) { s.identity.bluetoothAllowed = "0"; });
+    Check({{"connect", "0", 0, std::nullopt}});
+    EXPECT_EQ(IsConnected(), 1);
+    g_instrument.Disconnect();
+
+    sim_.Arm(sim::Fault::Matching("version").Status(0x2));
+    Check({{"connect", "", 2, std::nullopt}});
+    EXPECT_EQ(IsConnected(), 0);
+}
+
 TEST_F(InterpreterTest, SelfTestArgumentMustBeJob) {
     Check({
         {"test", "", err::kInvalidArgument, kNothing},
