@@ -282,6 +282,15 @@ TEST_F(InterpreterTest, ConnectRepliesWhatIdentificationLeft) {
     EXPECT_EQ(IsConnected(), 0);
 }
 
+TEST_F(InterpreterTest, AnEarlierReplyStaysReadableAfterALongerOne) {
+    // A nested call's caller may still hold the pointer it got when the outer call
+    // replaces the reply with a longer one.
+    const char* earlier = Execute("getwavelengths");
+    sim_.Arm(sim::Fault::Matching("long").Reply("long 0x0 " + std::string(100000, 'a')));
+    EXPECT_EQ(std::string(Execute("long")).size(), 100000u);
+    EXPECT_STREQ(earlier, "31");
+}
+
 TEST_F(InterpreterTest, SelfTestArgumentMustBeJob) {
     Check({
         {"test", "", err::kInvalidArgument, kNothing},
