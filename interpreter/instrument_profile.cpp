@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error_codes.h"
+#include "base/language.h"
 #include "base/log.h"
 #include "control/command_reply.h"
 #include "control/growing_returned_text.h"
@@ -16,12 +17,15 @@
 #include "include/spectro_driver.h"
 #include "interpreter/profile_file.h"
 #include "interpreter/signature_report.h"
+#include "ui/progress_box.h"
 
 namespace {
 
 constexpr unsigned kProfileTimeoutMs = 3000;
 // The instrument applies a new profile before it answers the next command.
 constexpr DWORD kProfileSettleMs = 1900;
+constexpr int kStringSendingProfile = 26;
+constexpr int kStringPleaseWait = 27;
 
 int ProfileFailure(int code, const char* text) {
     LogError(code, text);
@@ -44,15 +48,23 @@ int StoreProfile(const char* path) {
     if (ParseProfile(data.data(), size, profile) != ProfileParse::Ok)
         return ProfileFailure(err::kInvalidProfile, errtext::kInvalidProfile);
 
+    // The box only shows that the upload runs: the upload is short, and a profile cut
+    // off half-way would be worse than one sent whole, so Cancel is not read.
+    UpdateProgressInts(LoadLangString(kStringSendingProfile).c_str(), LoadLangString(kStringPleaseWait).c_str(), 0,
+                       20, 1);
     std::vector<std::string> commands =
         ProfileCommands(profile, g_instrument.GetSpectralSetName(0), g_instrument.GetSpectralSetName(1));
     commands.push_back("Vadaveda Store");
     std::string reply;
     for (const std::string& command : commands) {
-        if (g_instrument.RunCommand(command.c_str(), reply, kProfileTimeoutMs) != 0) return LastErrorCode();
+        if (g_instrument.RunCommand(command.c_str(), reply, kProfileTimeoutMs) != 0) {
+            EndProgress();
+            return LastErrorCode();
+        }
     }
     g_instrument.SetConfiguration("N1");
     Sleep(kProfileSettleMs);
+    EndProgress();
     return 0;
 }
 

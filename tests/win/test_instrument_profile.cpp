@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error_codes.h"
 #include "interpreter/instrument_profile.h"
+#include "tests/support/driver_boxes.h"
 #include "tests/win/interpreter_fixture.h"
 
 namespace {
@@ -83,6 +86,19 @@ TEST_F(ProfileTest, StoreProfileSendsEveryTableThenStoresAndSwitchesProfilingOn)
     EXPECT_EQ(sim_.State().profileUpload.stores, 1);
     // What was stored can now be reported.
     Check({{"getsignature", sim_.State().profileUpload.signature, 0, Commands{"VadavEda Get Signature"}}});
+}
+
+TEST_F(ProfileTest, CancelInTheProgressBoxDoesNotStopTheUpload) {
+    const std::string path = Write("profile.bin", ProfileFixture());
+    std::atomic<bool> pressed{false};
+    std::thread person([&] {
+        if (HWND box = boxes::FindBox(5000)) pressed = boxes::Press(box, IDCANCEL);
+    });
+    EXPECT_EQ(StoreProfile(path.c_str()), 0);
+    person.join();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Sent().size(), 14u) << Lines(Sent());
+    EXPECT_EQ(boxes::FindBox(0), nullptr) << "the box is closed at the end";
 }
 
 TEST_F(ProfileTest, MalformedFilesAreRefusedBeforeAnythingIsSent) {
