@@ -5,7 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "support/dll_sandbox.h"
+#include "support/link_sim_process.h"
 
 namespace bench {
 
@@ -37,5 +42,19 @@ Figures Measure(int rounds, Exchange exchange) {
     figures.perSecond = rounds * 1000.0 / elapsed;
     return figures;
 }
+
+// The simulator program on COM<comPort> and the real DLL in a sandbox of its own whose
+// connection setting names that port, loaded and ready for Connect.
+class SimDriver {
+public:
+    // False, with the reason printed, when either cannot start.
+    bool Start(int comPort, const std::string& folderName);
+    linktest::SimProcess& Sim() { return sim_; }
+    DllSandbox& Dll() { return *dll_; }
+
+private:
+    linktest::SimProcess sim_;
+    std::unique_ptr<DllSandbox> dll_;
+};
 
 }  // namespace bench

@@ -31,24 +31,11 @@ constexpr int kBlocks = 8;
 int main(int argc, char** argv) {
     const int captures = argc > 1 ? std::atoi(argv[1]) : 10;
     linktest::WinsockScope winsock;
-    linktest::SimProcess sim;
-    std::string error;
-    if (!sim.Start(kComPort, error)) {
-        std::printf("simulator: %s\n", error.c_str());
-        return 1;
-    }
+    bench::SimDriver rig;
+    if (!rig.Start(kComPort, "benchscreen")) return 1;
     std::string answer;
-    sim.Request("set display.blocks " + std::to_string(kBlocks), answer);
-    std::string root = MakeTempFolder("benchscreen");
-    std::string data = root + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    WritePrivateProfileStringA("Options", "Connection", ("COM" + std::to_string(kComPort) + " Dize").c_str(),
-                               (data + "\\Zu47VE+ZUZ.ini").c_str());
-    DllSandbox dll(root + "\\host", "[Data]\r\nPath=" + data + "\r\n[Options]\r\n");
-    if (!dll.Load()) {
-        std::printf("cannot load the driver\n");
-        return 1;
-    }
+    rig.Sim().Request("set display.blocks " + std::to_string(kBlocks), answer);
+    DllSandbox& dll = rig.Dll();
     auto connect = dll.Get<IntFn>("Connect");
     auto disconnect = dll.Get<IntFn>("Disconnect");
     auto execute = dll.Get<TextInFn>("Execute");
@@ -61,7 +48,7 @@ int main(int argc, char** argv) {
     // No status polls between the measured exchanges.
     setConfiguration("STOP_POLL");
 
-    const std::string line = "screenpng " + root + "\\screen.png";
+    const std::string line = "screenpng " + MakeTempFolder("benchscreen-out") + "\\screen.png";
     const bench::Figures capture = bench::Measure(captures, [&] { return std::string(execute(line.c_str())) == "<00>"; });
 
     std::vector<unsigned char> reply(400000);

@@ -35,22 +35,10 @@ bool Request(linktest::SimProcess& sim, const std::string& line) {
 int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     linktest::WinsockScope winsock;
-    linktest::SimProcess sim;
-    std::string error;
-    if (!sim.Start(kComPort, error)) {
-        std::printf("simulator: %s\n", error.c_str());
-        return 1;
-    }
-    std::string root = MakeTempFolder("benchstatus");
-    std::string data = root + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    WritePrivateProfileStringA("Options", "Connection", ("COM" + std::to_string(kComPort) + " Dize").c_str(),
-                               (data + "\\Zu47VE+ZUZ.ini").c_str());
-    DllSandbox dll(root + "\\host", "[Data]\r\nPath=" + data + "\r\n[Options]\r\n");
-    if (!dll.Load()) {
-        std::printf("cannot load the driver\n");
-        return 1;
-    }
+    bench::SimDriver rig;
+    if (!rig.Start(kComPort, "benchstatus")) return 1;
+    linktest::SimProcess& sim = rig.Sim();
+    DllSandbox& dll = rig.Dll();
     auto connect = dll.Get<IntFn>("Connect");
     auto disconnect = dll.Get<IntFn>("Disconnect");
     auto ready = dll.Get<IntFn>("IsDataReady");

@@ -8,44 +8,19 @@
 #include <vector>
 
 #include "interpreter/profile_file.h"
+#include "tests/support/profile_fixture.h"
 
 namespace {
 
-void Put32(std::vector<unsigned char>& file, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-void PutFloat(std::vector<unsigned char>& file, std::size_t at, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    Put32(file, at, bits);
-}
-void PutDouble(std::vector<unsigned char>& file, std::size_t at, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Put32(file, at, static_cast<std::uint32_t>(bits));
-    Put32(file, at + 4, static_cast<std::uint32_t>(bits >> 32));
-}
+using profiletest::Put32;
 
-// A profile whose every table entry tells where it came from: set * 1000 + table * 100
-// + entry, so a value read from the wrong place shows.
+// Every entry tells where it came from: set * 1000 + table * 100 + entry, so a value
+// read from the wrong place shows.
 std::vector<unsigned char> MakeProfile(std::size_t size, std::uint32_t first, std::uint32_t second, float version,
                                        double created) {
-    std::vector<unsigned char> file(size, 0xEE);
-    PutFloat(file, 0, version);
-    Put32(file, 16, first);
-    PutDouble(file, 20 + first, created);
-    Put32(file, 29 + first, second);
-    const std::size_t tables = 33 + first + second;
-    for (int set = 0; set < 2; ++set) {
-        const std::size_t records = tables + (set == 1 ? 0 : 640);
-        const std::size_t bandwidths = tables + 1280 + (set == 1 ? 0 : 160);
-        for (int entry = 0; entry < 40; ++entry) {
-            for (int field = 0; field < 4; ++field)
-                PutFloat(file, records + entry * 16 + field * 4, set * 1000.0f + field * 100.0f + entry);
-            PutFloat(file, bandwidths + entry * 4, set * 1000.0f + 400.0f + entry);
-        }
-    }
-    return file;
+    return profiletest::MakeProfile(size, first, second, version, created, [](int set, int table, int entry) {
+        return set * 1000.0f + table * 100.0f + entry;
+    });
 }
 
 constexpr double kNoon1Jan2016 = 42370.5;

@@ -14,40 +14,20 @@
 
 #include "base/error_codes.h"
 #include "interpreter/instrument_profile.h"
+#include "tests/support/profile_fixture.h"
 #include "tests/support/driver_boxes.h"
 #include "tests/win/interpreter_fixture.h"
 
 namespace {
 
-void Put32(std::vector<unsigned char>& file, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-void PutFloat(std::vector<unsigned char>& file, std::size_t at, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    Put32(file, at, bits);
-}
+using profiletest::Put32;
 
 // Version 1.5, created at noon on 1 January 2016, a first variable part of 5 bytes; each
 // table entry is set * 100 + table * 10 + entry / 100, so a misplaced value shows.
 std::vector<unsigned char> ProfileFixture() {
-    constexpr std::uint32_t kFirst = 5;
-    std::vector<unsigned char> file(1700, 0);
-    PutFloat(file, 0, 1.5f);
-    Put32(file, 16, kFirst);
-    const double created = 42370.5;
-    std::memcpy(&file[20 + kFirst], &created, 8);
-    Put32(file, 29 + kFirst, 0);
-    const std::size_t tables = 33 + kFirst;
-    for (int set = 0; set < 2; ++set) {
-        for (int entry = 0; entry < 40; ++entry) {
-            for (int field = 0; field < 4; ++field)
-                PutFloat(file, tables + (set == 1 ? 0 : 640) + entry * 16 + field * 4,
-                         set * 100.0f + field * 10.0f + entry / 100.0f);
-            PutFloat(file, tables + 1280 + (set == 1 ? 0 : 160) + entry * 4, set * 100.0f + 40.0f + entry / 100.0f);
-        }
-    }
-    return file;
+    return profiletest::MakeProfile(1700, 5, 0, 1.5f, 42370.5, [](int set, int table, int entry) {
+        return set * 100.0f + table * 10.0f + entry / 100.0f;
+    });
 }
 
 std::string TableCommand(const char* set, const char* table, int setIndex, int tableIndex) {
