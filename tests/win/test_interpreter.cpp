@@ -46,7 +46,10 @@ TEST_F(InterpreterTest, KeywordsOfTheDriversOwnValues) {
 TEST_F(InterpreterTest, KeywordsThatTalkToTheInstrument) {
     char config[64] = {};
     Instrument_GetConfigString(config);
+    const std::string attributes = GetMeasAttributes();
+    ASSERT_FALSE(attributes.empty());
     Check({
+        {"getattributes", attributes, 0, std::nullopt},
         {"getcalstatus", "0", 0, Commands{"CalStatus Get"}},
         {"getconfigstring", config, 0, std::nullopt},
         {"status", "000", 0, kNothing},
@@ -56,6 +59,7 @@ TEST_F(InterpreterTest, KeywordsThatTalkToTheInstrument) {
         {"enablevadaveda", "", err::kMissingArguments, kNothing},
         {"setclosedshoemode", "", err::kMissingArguments, kNothing},
         {"setconfiguration", "", err::kMissingArguments, kNothing},
+        {"setconfiguration M1;B2", "<00>", 0, std::nullopt},
         {"setvadavedamode", "<00>", 0, std::nullopt},
         {"calibratestep", "", err::kMissingArguments, kNothing},
         {"calibratestep Gloss", "", err::kCalInvalidStep, kNothing},
@@ -64,6 +68,7 @@ TEST_F(InterpreterTest, KeywordsThatTalkToTheInstrument) {
         {"enablevadaveda 1", "<00>", 0, std::nullopt},
     });
     EXPECT_NE(std::string(GetConfiguration()).find(".N1"), std::string::npos) << GetConfiguration();
+    EXPECT_EQ(std::string(GetConfiguration()).rfind("M1.", 0), 0u) << GetConfiguration();
 
     // "status" after a measurement: data waiting, calibrated, profiling letter, code.
     ASSERT_STREQ(Execute("measure"), "<00>");
@@ -306,6 +311,8 @@ TEST_F(InterpreterTest, DisconnectLeavesTheInstrumentUnreachable) {
     Check({
         {"status", "", 0, kNothing},
         {"getsignature", "", 0, kNothing},
+        {"calibrate", "", err::kCalNotConnected, kNothing},
+        {"UICalibrate", "", err::kCalNotConnected, kNothing},
     });
 }
 
