@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/text_util.h"
 #include "control/command_reply.h"
 #include "control/growing_returned_text.h"
 #include "control/instrument.h"
@@ -40,12 +41,6 @@ std::string& SharedReply() {
 // replaced it.
 GrowingReturnedText& PublishedReply() {
     static GrowingReturnedText text;
-    return text;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
@@ -92,7 +87,7 @@ void CheckStandardAccess(CommandLine& line) {
     const std::string b = line.Word();
     const std::string c = line.Word();
     if (a.empty() || b.empty() || c.empty()) return;
-    if (Lower(a) != "get" || Lower(b) != "refl") return;
+    if (!EqualsIgnoringCase(a, "get") || !EqualsIgnoringCase(b, "refl")) return;
     std::string reply;
     if (g_instrument.RunCommand(("Standard Get Tag2 " + c).c_str(), reply, kCommandTimeoutMs) != 0) FailCall();
     const std::string payload = ReplyPayload(reply);
@@ -105,7 +100,7 @@ void SetUvTarget(CommandLine& line) {
     if (!ModelHasUv(g_modelProfile.modelCode)) FailWith(err::kInvalidCommand, errtext::kInvalidCommand);
     const std::string sub = Required(line.Word());
     const std::string value = Required(line.Word());
-    if (Lower(sub) != "set") FailWith(err::kInvalidArgument, errtext::kInvalidArgument);
+    if (!EqualsIgnoringCase(sub, "set")) FailWith(err::kInvalidArgument, errtext::kInvalidArgument);
     const double target = ReadDecimalNumber(value);
     // Written so that a value that is no number (NaN) fails as well.
     if (!(target >= kUvTargetLow && target <= kUvTargetHigh))
@@ -268,7 +263,7 @@ const char* ExecuteCommandLine(const char* text) {
     try {
         CommandLine line(text);
         Call call{line, SharedReply()};
-        const std::string keyword = Lower(line.Word());
+        const std::string keyword = ToLower(line.Word());
         const KeywordRow* row = nullptr;
         for (const KeywordRow& candidate : kKeywords) {
             if (keyword == candidate.keyword) {

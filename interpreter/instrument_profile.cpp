@@ -10,6 +10,7 @@
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
+#include "base/string_ids.h"
 #include "control/command_reply.h"
 #include "control/growing_returned_text.h"
 #include "control/instrument.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr unsigned kProfileTimeoutMs = 3000;
 // The instrument applies a new profile before it answers the next command.
 constexpr DWORD kProfileSettleMs = 1900;
-constexpr int kStringSendingProfile = 26;
-constexpr int kStringPleaseWait = 27;
 
 int ProfileFailure(int code, const char* text) {
     LogError(code, text);
@@ -50,7 +49,7 @@ int StoreProfile(const char* path) {
 
     // The box only shows that the upload runs: the upload is short, and a profile cut
     // off half-way would be worse than one sent whole, so Cancel is not read.
-    UpdateProgressInts(LoadLangString(kStringSendingProfile).c_str(), LoadLangString(kStringPleaseWait).c_str(), 0,
+    UpdateProgressInts(LoadLangString(textid::kSendingProfile).c_str(), LoadLangString(textid::kPleaseWait).c_str(), 0,
                        20, 1);
     std::vector<std::string> commands =
         ProfileCommands(profile, g_instrument.GetSpectralSetName(0), g_instrument.GetSpectralSetName(1));

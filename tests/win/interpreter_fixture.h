@@ -31,8 +31,8 @@ protected:
         InstrumentFixture::SetUp();
         g_instrument.LoadModelProfile();
         UseModel(197);
-        g_instrument.calibrated = 0;
-        g_instrument.dataReady = 0;
+        g_instrument.calibration.Reset();
+        g_instrument.measurement.Reset();
         // A failing connect would otherwise wait for a person to close its message box.
         savedMessageBoxes_ = g_messageBoxes;
         g_messageBoxes = 0;

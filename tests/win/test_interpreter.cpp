@@ -72,7 +72,7 @@ TEST_F(InterpreterTest, KeywordsThatTalkToTheInstrument) {
 
     // "status" after a measurement: data waiting, calibrated, profiling letter, code.
     ASSERT_STREQ(Execute("measure"), "<00>");
-    g_instrument.profilingState = 'N';
+    g_instrument.settings.profilingState = 'N';
     EXPECT_EQ(std::string(Execute("status")), std::string("101N") + GetConfiguration());
     EXPECT_EQ(IsDataReady(), 1);
 
