@@ -35,6 +35,7 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/files/zipper.cpp
     ${CMAKE_SOURCE_DIR}/files/unzipper.cpp
     ${CMAKE_SOURCE_DIR}/files/local_fs_posix.cpp
+    ${CMAKE_SOURCE_DIR}/base/civil_date.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/profile_file.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/signature_report.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/screen_image.cpp

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/civil_date.h"
+
 namespace {
 
 constexpr std::size_t kFirstLengthAt = 16;
@@ -43,19 +45,6 @@ bool ReadLength(const unsigned char* data, std::size_t size, std::size_t from, s
     if (stored < 0) return false;
     length = static_cast<std::size_t>(stored);
     return length <= size - from - 4 && need <= size - from - 4 - length;
-}
-
-// Days since 1 March 0000 of the proleptic Gregorian calendar, turned into a date.
-void CivilFromDays(long long days, int& year, int& month, int& day) {
-    days += 719468;  // 1970-01-01 counted from 0000-03-01
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 }  // namespace

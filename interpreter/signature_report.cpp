@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/civil_date.h"
+
 namespace {
 
 // Reads `count` hexadecimal digits at `at`; false when one is missing or no digit.
@@ -29,18 +31,11 @@ std::string FormatDate(long long seconds) {
         rest += 86400;
         --days;
     }
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long mp = (5 * dayOfYear + 2) / 153;
-    const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const long long month = mp < 10 ? mp + 3 : mp - 9;
-    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    int year = 0, month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
     char text[64];
-    snprintf(text, sizeof text, "%02lld/%02lld/%04lld %02lld:%02lld:%02lld", month, day, year, rest / 3600,
-             rest / 60 % 60, rest % 60);
+    snprintf(text, sizeof text, "%02d/%02d/%04d %02lld:%02lld:%02lld", month, day, year, rest / 3600, rest / 60 % 60,
+             rest % 60);
     return text;
 }
 
