@@ -69,7 +69,9 @@ void StoreErrorText(const char* text) {
 }  // namespace
 
 void LogLine(const char* text) {
-    if (!text || !*text) return;
+    // An empty text still makes a line (the time stamp alone): "screenpng" logs the
+    // file name as written, and an empty one must show.
+    if (!text) return;
     CriticalSectionLock lock(g_logLock);
     AppendToLog(FormatPlainLine(Timestamp(), text));
 }

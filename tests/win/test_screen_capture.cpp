@@ -7,9 +7,11 @@
 #include <gdiplus.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "base/error_codes.h"
+#include "base/module_state.h"
 #include "tests/win/interpreter_fixture.h"
 
 using namespace Gdiplus;
@@ -129,9 +131,23 @@ TEST_F(ScreenCaptureTest, BlocksShortOfOrBeyondTheScreen) {
 }
 
 TEST_F(ScreenCaptureTest, FileNameTakenAsWritten) {
+    const std::string savedLog = g_logPath;
+    g_logPath = InFolder("spectro.log");
     Check({{"screenpng", "<00>", 0, std::nullopt}, {"SCREENPNG  spaced.png", "<00>", 0, std::nullopt}});
+    g_logPath = savedLog;
     EXPECT_TRUE(FileExists(InFolder("image.png")));
     EXPECT_TRUE(FileExists(InFolder(" spaced.png")));
+    // The line, then the name as written: empty, then with its leading blank.
+    std::string log;
+    if (FILE* file = std::fopen(InFolder("spectro.log").c_str(), "rb")) {
+        char buffer[4096];
+        log.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::fclose(file);
+    }
+    EXPECT_NE(log.find(" - screenpng\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - SCREENPNG  spaced.png\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" -  spaced.png\r\n"), std::string::npos) << log;
 }
 
 TEST_F(ScreenCaptureTest, FailuresWriteNoFileAndReplyNothing) {
