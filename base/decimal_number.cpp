@@ -47,7 +47,7 @@ bool ScanDecimalInt(const std::string& text, size_t& pos, int& value) {
     return true;
 }
 
-bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value) {
+bool ScanDecimalDouble(const std::string& text, size_t& pos, double& value) {
     size_t i = pos;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -101,9 +101,22 @@ bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value) {
             else if (scale > 0) result *= std::pow(10.0, scale);
         }
     }
-    value = static_cast<float>(negative ? -result : result);
+    value = negative ? -result : result;
     pos = i;
     return true;
+}
+
+bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value) {
+    double wide = 0.0;
+    if (!ScanDecimalDouble(text, pos, wide)) return false;
+    value = static_cast<float>(wide);
+    return true;
+}
+
+double ParseDecimalDouble(const std::string& text) {
+    size_t pos = 0;
+    double value = 0.0;
+    return ScanDecimalDouble(text, pos, value) ? value : 0.0;
 }
 
 float ParseDecimalFloat(const std::string& text) {
@@ -112,19 +125,31 @@ float ParseDecimalFloat(const std::string& text) {
     return ScanDecimalFloat(text, pos, value) ? value : 0.0f;
 }
 
-std::string FormatFixed6(double value) {
+std::string FormatFixed(double value, int decimals) {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (decimals < 0) decimals = 0;
+    if (decimals > 9) decimals = 9;
+    long long unit = 1;
+    for (int i = 0; i < decimals; ++i) unit *= 10;
     double magnitude = std::fabs(value);
     char buffer[64];
-    if (magnitude < 9.0e12) {
-        long long micro = std::llround(magnitude * 1e6);
-        snprintf(buffer, sizeof buffer, "%s%lld.%06lld", std::signbit(value) ? "-" : "", micro / 1000000,
-                 micro % 1000000);
+    // Scaled to whole units it must still fit a long long.
+    if (magnitude * static_cast<double>(unit) < 9.0e18) {
+        long long scaled = std::llround(magnitude * static_cast<double>(unit));
+        if (decimals == 0)
+            snprintf(buffer, sizeof buffer, "%s%lld", std::signbit(value) ? "-" : "", scaled);
+        else
+            snprintf(buffer, sizeof buffer, "%s%lld.%0*lld", std::signbit(value) ? "-" : "", scaled / unit, decimals,
+                     scaled % unit);
         return buffer;
     }
     // Whole numbers this large have no fraction worth writing; "%.0f" has no decimal
     // point to localise.
-    snprintf(buffer, sizeof buffer, "%.0f.000000", value);
-    return buffer;
+    snprintf(buffer, sizeof buffer, "%.0f", value);
+    std::string text = buffer;
+    if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+    return text;
 }
+
+std::string FormatFixed6(double value) { return FormatFixed(value, 6); }

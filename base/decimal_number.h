@@ -19,8 +19,15 @@ bool ScanDecimalInt(const std::string& text, size_t& pos, int& value);
 // the number and returns true; otherwise leaves both.
 bool ScanDecimalFloat(const std::string& text, size_t& pos, float& value);
 
+// The same in double precision.
+bool ScanDecimalDouble(const std::string& text, size_t& pos, double& value);
+
 // The number at the start of `text` as ScanDecimalFloat reads it; 0 when there is none.
 float ParseDecimalFloat(const std::string& text);
+double ParseDecimalDouble(const std::string& text);
+
+// The value as printf's "%.<decimals>f" writes it in the "C" locale (0 to 9 decimals).
+std::string FormatFixed(double value, int decimals);
 
 // The value as printf's "%f" writes it in the "C" locale: six decimals after a point.
 std::string FormatFixed6(double value);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/decimal_number.h"
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "base/text_util.h"
@@ -91,7 +92,7 @@ void CheckStandardAccess(CommandLine& line) {
     std::string reply;
     if (g_instrument.RunCommand(("Standard Get Tag2 " + c).c_str(), reply, kCommandTimeoutMs) != 0) FailCall();
     const std::string payload = ReplyPayload(reply);
-    if (ReadDecimalInt(payload.size() > 2 ? payload.substr(2) : std::string()) == 1)
+    if (ParseDecimalInt(payload.size() > 2 ? payload.substr(2) : std::string()) == 1)
         FailWith(err::kAccessDenied, errtext::kAccessDenied);
 }
 
@@ -101,25 +102,19 @@ void SetUvTarget(CommandLine& line) {
     const std::string sub = Required(line.Word());
     const std::string value = Required(line.Word());
     if (!EqualsIgnoringCase(sub, "set")) FailWith(err::kInvalidArgument, errtext::kInvalidArgument);
-    const double target = ReadDecimalNumber(value);
+    const double target = ParseDecimalDouble(value);
     // Written so that a value that is no number (NaN) fails as well.
     if (!(target >= kUvTargetLow && target <= kUvTargetHigh))
         FailWith(err::kInvalidArgument, errtext::kInvalidArgument);
-    char command[96];
-    snprintf(command, sizeof command, "CalUV Set UVinc Whiteness %f", target);
-    SendOrFail(command);
+    SendOrFail("CalUV Set UVinc Whiteness " + FormatFixed6(target));
     SendOrFail("CalUV Store");
 }
 
 void GetSpectralValues(CommandLine& line) {
-    const int set = ReadDecimalInt(Required(line.SemicolonToken()));
+    const int set = ParseDecimalInt(Required(line.SemicolonToken()));
     std::string& reply = SharedReply();
     reply.clear();
-    char value[64];
-    for (int i = 0; i < GetWavelengths(); ++i) {
-        snprintf(value, sizeof value, "%f ", GetSpectralData(set, i));
-        reply += value;
-    }
+    for (int i = 0; i < GetWavelengths(); ++i) reply += FormatFixed6(GetSpectralData(set, i)) + " ";
 }
 
 void GetSampleDateTimeText() {
@@ -130,7 +125,7 @@ void GetSampleDateTimeText() {
 }
 
 void GetSampleTagText(CommandLine& line) {
-    const int index = ReadDecimalInt(Required(line.Word()));
+    const int index = ParseDecimalInt(Required(line.Word()));
     if (index < 0 || index >= GetSampleTagCount()) FailWith(err::kInvalidArgument, errtext::kInvalidArgument);
     const char* tag = GetSampleTag(index);
     SharedReply() = tag ? tag : "";
@@ -165,12 +160,12 @@ const KeywordRow kKeywords[] = {
     {"getwavelengths", [](Call& c) { c.reply = Number(GetWavelengths()); }},
     {"getanglevalue",
      [](Call& c) {
-         const char* name = GetAngleValue(ReadDecimalInt(Required(c.line.SemicolonToken())));
+         const char* name = GetAngleValue(ParseDecimalInt(Required(c.line.SemicolonToken())));
          c.reply = name ? name : "";
      }},
     {"getwavelengthvalue",
      [](Call& c) {
-         c.reply = Number(GetWavelengthValue(ReadDecimalInt(Required(c.line.SemicolonToken()))));
+         c.reply = Number(GetWavelengthValue(ParseDecimalInt(Required(c.line.SemicolonToken()))));
      }},
     {"connect", [](Call& c) { FailUnless(Connect() != 0); }},
     {"disconnect", [](Call& c) { Disconnect(); }},
@@ -226,11 +221,8 @@ const KeywordRow kKeywords[] = {
     {"clearsamples", [](Call& c) { FailUnless(ClearSamples() != 0); }},
     {"addjob", [](Call& c) { FailUnless(AddJob(Required(c.line.Rest()).c_str()) != 0); }},
     {"transmitjobs", [](Call& c) { FailUnless(TransmitJobs() != 0); }},
-    {"getsamplereference",
-     [](Call& c) {
-         const char* standard = GetSampleReference();
-         c.reply = standard ? standard : "";
-     }},
+    // The standard's name as the read-back stored it; the export gives its GUID.
+    {"getsamplereference", [](Call& c) { c.reply = g_instrument.GetSampleStandardName(); }},
     {"getsampledatetime", [](Call& c) { GetSampleDateTimeText(); }},
     {"getsampletagcount", [](Call& c) { c.reply = Number(GetSampleTagCount()); }},
     {"getsampletag", [](Call& c) { GetSampleTagText(c.line); }},

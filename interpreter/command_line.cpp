@@ -1,9 +1,7 @@
 #include "interpreter/command_line.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 std::string CommandLine::Delimited(const char* delimiters) {
@@ -78,19 +76,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-int ReadDecimalInt(const std::string& text) {
-    bool negative = false;
-    long long value = 0;
-    for (std::size_t i = SkipToDigits(text, negative); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        // One past INT_MAX still fits, so INT_MIN reads exactly.
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 unsigned ReadHexNumber(const std::string& text) {
     bool negative = false;
     std::size_t i = SkipToDigits(text, negative);
@@ -104,10 +89,4 @@ unsigned ReadHexNumber(const std::string& text) {
     if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
     const unsigned result = static_cast<unsigned>(value);
     return negative ? 0u - result : result;
-}
-
-double ReadDecimalNumber(const std::string& text) {
-    // strtod saturates by itself; it also reads "inf", "nan" and hexadecimal forms,
-    // which the callers' range checks refuse.
-    return std::strtod(text.c_str(), nullptr);
 }

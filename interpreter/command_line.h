@@ -44,10 +44,7 @@ struct PassThroughCommand {
 // character is read alone; characters that do not read give 0 (5000 ms).
 PassThroughCommand BuildPassThroughCommand(const std::string& line);
 
-// Numbers of the interpreter's arguments, read as the C library's conversions read
-// them (leading white space skipped, an optional sign, digits up to the first other
-// character; no digits give 0), but saturated instead of overflowing.
-int ReadDecimalInt(const std::string& text);
+// A hexadecimal argument, read as the C library's conversion reads it (leading white
+// space skipped, an optional sign and "0x", digits up to the first other character;
+// no digits give 0), but saturated instead of overflowing.
 unsigned ReadHexNumber(const std::string& text);
-// A decimal floating-point number; text that does not read as one gives 0.
-double ReadDecimalNumber(const std::string& text);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/civil_date.h"
+#include "base/decimal_number.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ bool OleDateFields(double date, int fields[6]) {
 std::vector<std::string> ProfileCommands(const ProfileData& profile, const char* set0Name, const char* set1Name) {
     std::vector<std::string> commands;
     char text[128];
-    snprintf(text, sizeof text, "Vadaveda set version %1.2f", profile.version);
-    commands.push_back(text);
+    commands.push_back("Vadaveda set version " + FormatFixed(profile.version, 2));
 
     int fields[6] = {-1, -1, -1, -1, -1, -1};
     if (!OleDateFields(profile.created, fields)) {
@@ -120,10 +120,7 @@ std::vector<std::string> ProfileCommands(const ProfileData& profile, const char*
             command += names[set];
             command += ' ';
             command += kTableNames[table];
-            for (float value : profile.tables[set][table]) {
-                snprintf(text, sizeof text, " %.5f", value);
-                command += text;
-            }
+            for (float value : profile.tables[set][table]) command += " " + FormatFixed(value, 5);
             commands.push_back(command);
         }
     }

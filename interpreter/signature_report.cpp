@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/civil_date.h"
+#include "base/decimal_number.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ std::optional<std::string> DecodeSignature(const std::string& signature) {
         case 'H':
         case 'J':
             if (!ReadHex(signature, body, 4, value)) return std::nullopt;
-            snprintf(line, sizeof line, id == 'H' ? "Vadaveda Gloss = %1.3f\r\n" : "Transform Gloss = %1.3f\r\n",
-                     value / 1000.0);
-            report += line;
+            report += id == 'H' ? "Vadaveda Gloss = " : "Transform Gloss = ";
+            report += FormatFixed(value / 1000.0, 3) + "\r\n";
             length = 5;
             break;
         case 'L':

@@ -30,6 +30,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterProfileCommands(table);
     RegisterScreenCommands(table);
     RegisterStandardAccessCommands(table);
+    RegisterJobImageCommands(table);
 }
 
 }  // namespace sim

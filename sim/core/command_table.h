@@ -57,6 +57,7 @@ void RegisterFileCommands(CommandTable& table);
 void RegisterProfileCommands(CommandTable& table);
 void RegisterScreenCommands(CommandTable& table);
 void RegisterStandardAccessCommands(CommandTable& table);
+void RegisterJobImageCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

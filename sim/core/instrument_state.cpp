@@ -132,6 +132,7 @@ const std::vector<Key>& Keys() {
         Key{"modelconfig.stores", nullptr,
             [](const InstrumentState& s) { return std::to_string(s.modelConfigStores); }},
         TextKey("signature", [](auto& s) -> auto& { return s.profileUpload.signature; }),
+        Key{"images", nullptr, [](const InstrumentState& s) { return std::to_string(s.stored.images); }},
         Key{"profile.stores", nullptr,
             [](const InstrumentState& s) { return std::to_string(s.profileUpload.stores); }},
         IntKey("display.blocks", [](auto& s) -> auto& { return s.display.blocks; }),

@@ -169,6 +169,12 @@ struct ProfileUpload {
     std::string signature = "S5G4V2W0A2BC190H03E8C5A000000N05ZU47VEX7F";
 };
 
+// A job picture being uploaded column by column (commands_job_image.cpp).
+struct ImageUpload {
+    std::string name;
+    int columns = 0;  // "Job Set Image Data" lines received
+};
+
 // The display that "screen capture" serves: the known picture of DisplayPixel, split
 // into `blocks` numbered blocks of raw pixels (red, green, blue).
 struct Display {
@@ -205,6 +211,7 @@ struct InstrumentState {
     FileSystem files;
 
     ProfileUpload profileUpload;
+    std::optional<ImageUpload> imageUpload;
     Display display;
     // Standards whose Tag2 flag is set ("Standard Get Tag2 <n>" answers 1): the driver
     // refuses to read their reflectances.

@@ -64,30 +64,22 @@ TEST(ReplyPassThrough, CommandsForTheInstrument) {
     }
 }
 
-TEST(ReplyPassThrough, ArgumentNumbersSaturateInsteadOfOverflowing) {
+TEST(ReplyPassThrough, HexadecimalArgumentsSaturateInsteadOfOverflowing) {
     struct Case {
         const char* text;
-        int decimal;
         unsigned hex;
     } cases[] = {
-        {"407", 407, 0x407},
-        {"  -12x", -12, 0xFFFFFFEEu},
-        {"+7", 7, 7},
-        {"", 0, 0},
-        {"abc", 0, 0xABC},
-        {"zz", 0, 0},
-        {"0x1F", 0, 0x1F},
-        {"99999999999999999999", 2147483647, 0xFFFFFFFFu},
-        {"-2147483648", -2147483647 - 1, 1},
-        {"-99999999999999999999", -2147483647 - 1, 1},
+        {"407", 0x407},
+        {"  -12x", 0xFFFFFFEEu},
+        {"+7", 7},
+        {"", 0},
+        {"abc", 0xABC},
+        {"zz", 0},
+        {"0x1F", 0x1F},
+        {"99999999999999999999", 0xFFFFFFFFu},
+        {"-99999999999999999999", 1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ReadDecimalInt(c.text), c.decimal) << c.text;
-        EXPECT_EQ(ReadHexNumber(c.text), c.hex) << c.text;
-    }
-    EXPECT_DOUBLE_EQ(ReadDecimalNumber(" 9.99 m"), 9.99);
-    EXPECT_DOUBLE_EQ(ReadDecimalNumber("x"), 0.0);
-    EXPECT_GT(ReadDecimalNumber("1e999"), 500.0);
+    for (const Case& c : cases) EXPECT_EQ(ReadHexNumber(c.text), c.hex) << c.text;
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ protected:
         // A failing connect would otherwise wait for a person to close its message box.
         savedMessageBoxes_ = g_messageBoxes;
         g_messageBoxes = 0;
-        // The UV target's two commands and a reflectance read, as the firmware answers them.
+        // The UV target's two commands and a standard's reflectance read, as the firmware
+        // answers them.
         sim_.Register("caluv set", [](sim::CommandContext&) { return sim::Reply::Ok(); });
         sim_.Register("caluv store", [](sim::CommandContext&) { return sim::Reply::Ok(); });
         sim_.Register("standard get refl", [](sim::CommandContext&) { return sim::Reply::Ok("1.5 2.5"); });
-        sim_.Register("standard get name", [](sim::CommandContext&) { return sim::Reply::Ok("Blue"); });
         ConnectSim();
         // A folder of its own, current while the test runs, for the files it writes.
         char temp[MAX_PATH] = {};

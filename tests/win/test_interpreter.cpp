@@ -127,6 +127,27 @@ TEST_F(InterpreterTest, RowsOfOtherOperationsFailAsTheirOperationDoes) {
         {"getsampledatetime", "0000/00/00 00:00:00", 0, kNothing},
     });
 
+    // A sample read back with its standard and tags.
+    sim_.Modify([](sim::InstrumentState& s) {
+        s.stored.standards.push_back(sim::StoredStandard{"Blue Tile", "GUID-BLUE", {}, {}});
+        sim::StoredSample sample;
+        sample.timeStamp = "01:02:03 02/03/2024";
+        sample.standard = 1;
+        sample.jobTags = "Batch Shift";
+        std::string values;
+        for (int i = 0; i < kWavelengthCount; ++i) values += (i ? " " : "") + std::to_string(i);
+        sample.refl = {{"SPIN", values}, {"SPEX", values}};
+        s.stored.samples.push_back(sample);
+    });
+    ASSERT_EQ(SetCurrentSample(1), 1) << LastErrorText();
+    Check({
+        {"getsamplereference", "Blue Tile", 0, kNothing},
+        {"getsampledatetime", "2024/02/03 01:02:03", 0, kNothing},
+        {"getsampletagcount", "2", 0, kNothing},
+        {"getsampletag 1", "Shift", 0, kNothing},
+        {"getsampletag 2", "", err::kInvalidArgument, kNothing},
+    });
+
     g_configDialog = [](int, HWND) { return IDCANCEL; };
     Check({{"configure", "", err::kUserAborted, kNothing}});
     EXPECT_STREQ(LastErrorText(), "User aborted the operation");
@@ -161,13 +182,14 @@ TEST_F(InterpreterTest, UvTargetOnlyOnTheUvModels) {
 TEST_F(InterpreterTest, StandardReflectancesOfALockedStandardAreRefused) {
     std::string error;
     ASSERT_TRUE(sim_.SetValue("standards.locked", "3", error)) << error;
+    sim_.Modify([](sim::InstrumentState& s) { s.stored.standards.push_back(sim::StoredStandard{"Blue", "G", {}, {}}); });
     Check({
         {"standard get refl 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
         {"STANDARD GET REFL 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
         // The keyword ends at ";" as well, and so do the words the check reads.
         {"standard;get refl 3", "", err::kAccessDenied, Commands{"Standard Get Tag2 3"}},
         {"Standard Get Refl 4", "1.5 2.5", 0, Commands{"Standard Get Tag2 4", "Standard Get Refl 4"}},
-        {"standard get name 3", "Blue", 0, Commands{"standard get name 3"}},
+        {"standard get name 1", "Blue", 0, Commands{"standard get name 1"}},
         {"standard get refl", "1.5 2.5", 0, Commands{"standard get refl"}},
     });
     EXPECT_STREQ(LastErrorText(), "FAILED Execute: Access Denied");
@@ -233,8 +255,6 @@ class SelfTest : public InterpreterTest {
 protected:
     void SetUp() override {
         InterpreterTest::SetUp();
-        for (const char* family : {"job", "project", "standard"})
-            sim_.Register(family, [](sim::CommandContext&) { return sim::Reply::Ok(); });
         // Each picture column is answered with its number, so the reply shows which came last.
         sim_.Register("job set image data",
                       [](sim::CommandContext& c) { return sim::Reply::Ok("column " + c.Arg(0)); });
@@ -256,6 +276,8 @@ TEST_F(SelfTest, PictureGoesColumnByColumnThroughTheInterpreter) {
                                               "\x01\x02\x80\x01\x01\x80", 34));
     EXPECT_EQ(log[first + 1].payload, std::string("JOB SET IMAGE DATA 1 |\x02\x02\x80\x02\x01\x80", 28));
     EXPECT_EQ(log[first + 2].payload, std::string("JOB SET IMAGE DATA 0 |\x03\x02\x80\x03\x01\x80", 28));
+    EXPECT_EQ(sim_.State().stored.images, 1);
+    EXPECT_EQ(sim_.State().stored.jobs.size(), 1u);
 }
 
 TEST_F(SelfTest, WithoutThePictureTheJobIsStillStored) {
