@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -16,6 +18,7 @@
 #include "dialogs/config_dialog.h"
 #include "files/backup_restore.h"
 #include "include/spectro_driver.h"
+#include "tests/support/driver_boxes.h"
 #include "tests/win/interpreter_fixture.h"
 
 namespace {
@@ -333,9 +336,26 @@ TEST_F(InterpreterTest, DisconnectLeavesTheInstrumentUnreachable) {
     Check({
         {"status", "", 0, kNothing},
         {"getsignature", "", 0, kNothing},
-        {"calibrate", "", err::kCalNotConnected, kNothing},
-        {"UICalibrate", "", err::kCalNotConnected, kNothing},
     });
+
+    // Both calibration keywords run the guided calibration: every box it shows is
+    // answered at once, and the row fails as the operation itself does.
+    for (const char* line : {"calibrate", "UICalibrate"}) {
+        SCOPED_TRACE(line);
+        std::atomic<bool> done{false};
+        std::thread person([&] {
+            while (!done)
+                if (HWND box = boxes::FindBox(50)) boxes::Press(box, IDCANCEL) || boxes::Press(box, IDOK);
+        });
+        const int result = Calibrate();
+        const int code = LastErrorCode();
+        const std::string reply = Execute(line);
+        done = true;
+        person.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(reply, "");
+        EXPECT_EQ(LastErrorCode(), code);
+    }
 }
 
 }  // namespace
