@@ -50,13 +50,31 @@ TEST(ModelProfile, TraitsFollowTheRulesForEveryCode) {
         EXPECT_EQ(ModelHasFixedAperture(c.code), c.fixedAperture) << c.code;
         EXPECT_EQ(ModelHasShortIdentification(c.code), c.shortIdentification) << c.code;
         EXPECT_EQ(ModelCompilesTextJobs(c.code), c.textJobs) << c.code;
-        EXPECT_EQ(ModelRunsStatusThread(c.code), c.code != 1373) << c.code;
-        EXPECT_EQ(ModelAdoptsReportedName(c.code), c.code == 1373) << c.code;
-        EXPECT_EQ(ModelQueriesApertureOnRefresh(c.code), c.code == 497) << c.code;
-        EXPECT_EQ(ModelTakesOwnDefaultConfigCode(c.code), c.code == 497) << c.code;
-        EXPECT_EQ(ModelShowsFewColorSpaces(c.code), c.code == 188) << c.code;
-        EXPECT_EQ(ModelTakesJobLampModeFromHeader(c.code), c.code == 299) << c.code;
         EXPECT_EQ(ModelCodeSet(c.code), c.code != 0) << c.code;
+    }
+}
+
+// Traits that exactly one model code has (or, negated, lacks).
+TEST(ModelProfile, TraitsOfOneCode) {
+    const struct {
+        const char* name;
+        bool (*trait)(int);
+        int onlyCode;
+        bool has;  // what that one code answers; every other code answers the opposite
+    } traits[] = {
+        {"runs status thread", ModelRunsStatusThread, 1373, false},
+        {"adopts reported name", ModelAdoptsReportedName, 1373, true},
+        {"queries aperture on refresh", ModelQueriesApertureOnRefresh, 497, true},
+        {"own default code", ModelTakesOwnDefaultConfigCode, 497, true},
+        {"few colour spaces", ModelShowsFewColorSpaces, 188, true},
+        {"job lamp mode from header", ModelTakesJobLampModeFromHeader, 299, true},
+    };
+    const int codes[] = {0, 128, 131, 134, 154, 155, 158, 161, 185, 188, 191, 197, 200, 299, 497, 1373};
+    for (const auto& t : traits) {
+        for (int code : codes) {
+            const bool isOnly = code == t.onlyCode;
+            EXPECT_EQ(t.trait(code), isOnly ? t.has : !t.has) << t.name << " " << code;
+        }
     }
 }
 
