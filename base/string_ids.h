@@ -27,9 +27,18 @@ constexpr int kCompilingJob = 73;
 constexpr int kSendingJob = 74;
 constexpr int kSendingStandards = 75;
 constexpr int kFollowInstrumentDisplay = 76;
+constexpr int kAverageNone = 78;
+constexpr int kAverageOf2 = 79;
+constexpr int kAverageOf3 = 80;
+constexpr int kAverageOf4 = 81;
+constexpr int kAverageOf5 = 82;
 constexpr int kClearingJobs = 83;
 constexpr int kClearingStandards = 84;
 constexpr int kClearingSamples = 85;
 constexpr int kWrongModel = 86;
+constexpr int kAverageOf6 = 87;
+constexpr int kAverageOf7 = 88;
+constexpr int kAverageOf8 = 89;
+constexpr int kAverageOf9 = 90;
 
 }  // namespace textid

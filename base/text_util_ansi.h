@@ -10,3 +10,5 @@ std::string UnescapeToSafeNarrow(const std::string& text);
 
 // The narrow text read in the ANSI code page, as UTF-16.
 std::wstring WidenAnsi(const std::string& text);
+// The wide text in the ANSI code page (characters without a narrow form become "?").
+std::string NarrowAnsi(const std::wstring& text);

@@ -39,4 +39,5 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/interpreter/profile_file.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/signature_report.cpp
     ${CMAKE_SOURCE_DIR}/interpreter/screen_image.cpp
+    ${CMAKE_SOURCE_DIR}/dialogs/config_lists.cpp
 )

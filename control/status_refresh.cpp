@@ -136,7 +136,10 @@ int CInstrument::UpdateInsrumentStatus(int full) {
 
 int CInstrument::Configure() {
     // Owner "0": the dialog takes the process's top window.
-    if (g_upperLayer.showConfigDialog(IntToWideString(0)) != IDOK) {
+    const int answer = g_upperLayer.showConfigDialog(IntToWideString(0));
+    // -1: no dialog could be shown, and the dialog has said why; that is no cancel.
+    if (answer == -1) return 0;
+    if (answer != IDOK) {
         LogError(err::kUserAborted, errtext::kUserAborted);
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "control/model_profile.h"
+#include "dialogs/config_dlg.h"
 #include "ui/message_box.h"
 
 int ShowConfigDialogStr(const std::wstring& ownerText) {
@@ -18,8 +19,9 @@ int ShowConfigDialog(HWND owner) {
     return g_configDialog(templateId, owner);
 }
 
-// The dialog's window is not part of the driver yet: it reports a cancel, so Configure
-// sends nothing and records that the user aborted.
-int RunConfigDialog(int, HWND) { return IDCANCEL; }
+int RunConfigDialog(int templateId, HWND owner) {
+    ConfigDlg dialog(templateId, owner);
+    return static_cast<int>(dialog.DoModal());
+}
 
 int (*g_configDialog)(int templateId, HWND owner) = RunConfigDialog;
