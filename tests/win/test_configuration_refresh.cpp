@@ -171,9 +171,21 @@ TEST_F(RefreshTest, ARequiredCommandThatFailsEndsTheRefresh) {
 
 TEST_F(RefreshTest, ConfigureCancelledSendsNothing) {
     ConnectSim();
+    g_configDialog = [](int, HWND) { return IDCANCEL; };
     EXPECT_EQ(Configure(), 0);
     EXPECT_EQ(LastErrorCode(), err::kUserAborted);
     EXPECT_STREQ(LastErrorText(), "User aborted the operation");
+    EXPECT_TRUE(Sent().empty()) << Lines(Sent());
+}
+
+TEST_F(RefreshTest, ConfigureWithoutADialogFailsAtOnceWithItsOwnCode) {
+    // This program carries no dialog templates, so the real dialog cannot be made,
+    // as on a machine without a display: no wait, no cancel, a code that says why.
+    ConnectSim();
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(Configure(), 0);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    EXPECT_EQ(LastErrorCode(), err::kDialogUnavailable);
     EXPECT_TRUE(Sent().empty()) << Lines(Sent());
 }
 
