@@ -31,6 +31,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterScreenCommands(table);
     RegisterStandardAccessCommands(table);
     RegisterJobImageCommands(table);
+    RegisterUvTargetCommands(table);
 }
 
 }  // namespace sim

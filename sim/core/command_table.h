@@ -58,6 +58,7 @@ void RegisterProfileCommands(CommandTable& table);
 void RegisterScreenCommands(CommandTable& table);
 void RegisterStandardAccessCommands(CommandTable& table);
 void RegisterJobImageCommands(CommandTable& table);
+void RegisterUvTargetCommands(CommandTable& table);
 // All of them; the Instrument's constructor calls it.
 void RegisterAllCommands(CommandTable& table);
 

@@ -188,6 +188,14 @@ struct Display {
 // (red, green, blue). Pixels past the screen's end carry on the same pattern.
 std::array<unsigned char, 3> DisplayPixel(long p);
 
+
+// The UV whiteness target of the UV models ("CalUV Get/Set UVinc Whiteness",
+// "CalUV Store"; commands_uv_target.cpp).
+struct UvTarget {
+    double whiteness = 95.0;
+    int stores = 0;
+};
+
 struct Param {
     std::string name;   // as first defined
     std::string value;
@@ -202,6 +210,7 @@ struct InstrumentState {
     Calibration calibration;
     Measurement measurement;
     Profiling profiling;
+    UvTarget uvTarget;
     std::vector<std::string> transforms;  // "Transform Get Names"
     std::string transform = "OFF";        // "Transform Get Name"
     std::string allowedColorSpaces = "LAB LCH";
