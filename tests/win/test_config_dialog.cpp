@@ -246,4 +246,17 @@ TEST_F(ConfigDialogTest, BluetoothHelpShowsItsTextAndFollowsTheSize) {
     EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
 }
 
+TEST_F(ConfigDialogTest, FailedLegacyInitializeOpensTheDialog) {
+    // A port that does not exist: the connect fails and the old interface offers the
+    // configuration (on the large template) before it tries again.
+    WriteConnection("COM98 Dize");
+    auto initialize = dll_->Get<int (*)(int)>("Instrument_Initialize");
+    ASSERT_TRUE(initialize);
+    running_ = std::async(std::launch::async, [initialize] { return initialize(0); });
+    HWND dialog = boxes::FindBox(kFindMs, L"Configuration");
+    ASSERT_TRUE(dialog) << "no configuration dialog appeared";
+    EXPECT_TRUE(GetDlgItem(dialog, IDC_ALLOWED_COLORSPACES_GROUP) && dialogs::Shown(dialog, IDC_RESULT_GROUP));
+    EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
+}
+
 }  // namespace

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "base/module_state.h"
 #include "control/config_code.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/resource_module.h"
 #include "test_settings_fixture.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/dll_sandbox.h"
 #include "tests/support/window_png.h"
 
 namespace {
@@ -157,6 +159,35 @@ TEST_F(ConfigDialogModels, EachTemplateShowsItsFamilyAndHoldsEveryControl) {
         Screenshot(dialog, c.screenshot);
         EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0) << c.model;
     }
+}
+
+TEST_F(ConfigDialogModels, TextsComeFromTheLanguageFile) {
+    // One set of texts under the large template's id serves every template.
+    const std::string folder = MakeTempFolder("dlglang");
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\Dm47.wqt";
+    const std::wstring content = L"[007]\r\n109=Konfiguration\r\n1164=USB-Kabel\r\n78=Keine\r\n";
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(content.data()), content.size() * sizeof(wchar_t));
+    ASSERT_TRUE(WriteWholeFile(std::string(path.begin(), path.end()), bytes));
+    const std::wstring savedPath = g_languageFilePath;
+    g_languageFilePath = path;
+    SetLanguageId(0x0407);
+
+    for (int model : {197, 158}) {
+        UseModel(model);
+        running_ = std::async(std::launch::async, [] { return g_instrument.Configure(); });
+        HWND dialog = boxes::FindBox(kFindMs, L"Konfiguration");
+        ASSERT_TRUE(dialog) << model;
+        EXPECT_EQ(dialogs::Text(dialog, IDC_CONNECTION_USB), L"USB-Kabel") << model;
+        EXPECT_EQ(dialogs::Text(dialog, IDC_CONNECTION_BLUETOOTH), L"Bluetooth") << "no entry: the template's text";
+        if (model == 197) {
+            EXPECT_EQ(dialogs::Selected(dialog, IDC_AVERAGING_LIST), L"Keine");
+            EXPECT_EQ(dialogs::Entries(dialog, IDC_AVERAGING_LIST)[1], L"Average of 2");
+        }
+        EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
+    }
+    g_languageFilePath = savedPath;
+    SetLanguageId(0x0409);
 }
 
 TEST_F(ConfigDialogModels, HiddenColorSpaceFlagsAreKeptOnTheSmallListModel) {
