@@ -45,9 +45,10 @@ std::vector<char> HelpText() {
 }  // namespace
 
 BTHelp::BTHelp(HWND parent) : parent_(parent) {
-    // Kept loaded for the rest of the process: the window class must outlive every
-    // dialog that uses it, and loading it again costs nothing.
-    LoadLibraryW(L"RICHED20.DLL");
+    // Loaded once and kept for the rest of the process: the window class must outlive
+    // every dialog that uses it.
+    static const HMODULE richEdit = LoadLibraryW(L"RICHED20.DLL");
+    (void)richEdit;
 }
 
 INT_PTR BTHelp::DoModal() {
