@@ -64,16 +64,6 @@ inline bool Choose(HWND dialog, int id, const std::wstring& text) {
     return false;
 }
 
-// Waits, up to the deadline, for a window to be gone.
-inline bool WaitGone(HWND window, DWORD deadlineMs) {
-    const DWORD start = GetTickCount();
-    while (IsWindow(window)) {
-        if (GetTickCount() - start >= deadlineMs) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // A child window's rectangle in its parent's client coordinates.
 inline RECT ChildRect(HWND parent, HWND child) {
     RECT rect;

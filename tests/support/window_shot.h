@@ -6,9 +6,10 @@
 
 #include <string>
 
-// Saves what the screen shows of the window (frame included) as a 24-bit BMP file at
-// `path`; the window should be on top. False when nothing could be captured or written.
-bool SaveWindowBitmap(HWND window, const std::wstring& path);
+// Saves what the screen shows of the window (frame included) as a PNG file at `path`,
+// after the window has repainted itself; the window should be on top. False when
+// nothing could be captured or written.
+bool SaveWindowPng(HWND window, const std::wstring& path);
 
 // The folder "screenshots" beside the test program, created as needed, with a
 // trailing backslash.

@@ -14,7 +14,7 @@
 #include "control/config_code.h"
 #include "dialogs/dialog_ids.h"
 #include "tests/support/dialog_driver.h"
-#include "tests/support/window_png.h"
+#include "tests/support/window_shot.h"
 #include "tests/win/test_connect_rig.h"
 
 namespace {
@@ -83,9 +83,7 @@ protected:
     }
 
     static void Screenshot(HWND window, const wchar_t* name) {
-        const std::wstring folder = shots::ScreenshotFolder();
-        if (folder.empty()) return;
-        EXPECT_TRUE(shots::SaveWindowPng(window, folder + L"\\" + name));
+        EXPECT_TRUE(SaveWindowPng(window, ScreenshotFolder() + name));
     }
 
     IntFn configure_ = nullptr;
@@ -242,7 +240,7 @@ TEST_F(ConfigDialogTest, BluetoothHelpShowsItsTextAndFollowsTheSize) {
     }
 
     PostMessageW(help, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(dialogs::WaitGone(help, kFindMs));
+    EXPECT_TRUE(boxes::WaitUntil([help] { return !IsWindow(help); }, kFindMs));
     EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
 }
 

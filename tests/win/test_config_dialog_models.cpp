@@ -21,7 +21,7 @@
 #include "test_settings_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/dll_sandbox.h"
-#include "tests/support/window_png.h"
+#include "tests/support/window_shot.h"
 
 namespace {
 
@@ -103,9 +103,7 @@ protected:
     }
 
     static void Screenshot(HWND window, const std::wstring& name) {
-        const std::wstring folder = shots::ScreenshotFolder();
-        if (folder.empty()) return;
-        EXPECT_TRUE(shots::SaveWindowPng(window, folder + L"\\" + name));
+        EXPECT_TRUE(SaveWindowPng(window, ScreenshotFolder() + name));
     }
 
     bool WasSent(const std::string& line) const {
@@ -300,7 +298,7 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
             EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
             EXPECT_EQ(boxes::BoxText(box), t.message);
             boxes::Press(box, IDOK);
-            EXPECT_TRUE(dialogs::WaitGone(box, kFindMs));
+            EXPECT_TRUE(boxes::WaitUntil([box] { return !IsWindow(box); }, kFindMs));
             EXPECT_TRUE(Sent().empty()) << Lines(Sent());
         } else {
             // Nothing opens a window here, so the press can wait for its handler.
@@ -320,7 +318,7 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
     ASSERT_TRUE(box);
     EXPECT_EQ(boxes::BoxText(box), L"Cannot calibrate UV in 'Tungston' mode.");
     boxes::Press(box, IDOK);
-    EXPECT_TRUE(dialogs::WaitGone(box, kFindMs));
+    EXPECT_TRUE(boxes::WaitUntil([box] { return !IsWindow(box); }, kFindMs));
     EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
 }
 

@@ -115,7 +115,7 @@ TEST_F(ProgressBoxTest, OpensOnFirstUpdateAndShowsItsItems) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, progress_ids::kHidden1)));
 
     // For a person to look at: the box as it stands now.
-    EXPECT_TRUE(SaveWindowBitmap(box, ScreenshotFolder() + L"progress_box.bmp"));
+    EXPECT_TRUE(SaveWindowPng(box, ScreenshotFolder() + L"progress_box.png"));
 
     EXPECT_EQ(EndProgress(), 1);
     EXPECT_FALSE(IsWindow(box)) << "the window is gone when EndProgress returns";
