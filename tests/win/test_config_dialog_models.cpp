@@ -237,6 +237,19 @@ TEST_F(ConfigDialogModels, PairListsKeepTheirChoiceWhileItIsAllowed) {
     EXPECT_EQ(g_instrument.metamerismPair1, "D65/10");
 }
 
+TEST_F(ConfigDialogModels, WithNoPairAllowedTheStoredPairStays) {
+    Store("Config", "M0.A1.S0.B2.T1.P2.C1.I13.H0.U0.N0");
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    for (int id : {1202, 1210, 1214}) dialogs::Click(dialog, id);
+    EXPECT_TRUE(dialogs::Entries(dialog, IDC_ILLUMOBS_LIST).empty());
+    ASSERT_EQ(PressAndWait(dialog, IDOK), 1);
+    EXPECT_EQ(Stored("AllowedIllumObs"), std::string(24, '0'));
+    ConfigItems items;
+    ParseConfigCode(Stored("Config"), items);
+    EXPECT_EQ(items.I, 13);
+}
+
 TEST_F(ConfigDialogModels, DeviceListHoldsThePairedInstruments) {
     const struct {
         const char* stored;
