@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_ids.h"
 #include "dialogs/resource_module.h"
+#include "ui/dialog_instance.h"
 
 namespace {
 
@@ -57,14 +58,12 @@ INT_PTR BTHelp::DoModal() {
 }
 
 INT_PTR CALLBACK BTHelp::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    BTHelp* self = DialogInstance<BTHelp>(window, message, lParam);
+    if (!self) return FALSE;
     if (message == WM_INITDIALOG) {
-        BTHelp* self = reinterpret_cast<BTHelp*>(lParam);
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
         self->window_ = window;
         return self->OnInitDialog();
     }
-    BTHelp* self = reinterpret_cast<BTHelp*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (!self) return FALSE;
     switch (message) {
     case WM_SIZE:
         self->OnSize(LOWORD(lParam), HIWORD(lParam));

@@ -19,6 +19,7 @@
 #include "dialogs/dialog_ids.h"
 #include "dialogs/resource_module.h"
 #include "link/port_text.h"
+#include "ui/dialog_instance.h"
 #include "ui/localise_dialog.h"
 
 namespace {
@@ -106,14 +107,12 @@ INT_PTR ConfigDlg::DoModal() {
 }
 
 INT_PTR CALLBACK ConfigDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ConfigDlg* self = DialogInstance<ConfigDlg>(window, message, lParam);
+    if (!self) return FALSE;
     if (message == WM_INITDIALOG) {
-        ConfigDlg* self = reinterpret_cast<ConfigDlg*>(lParam);
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
         self->window_ = window;
         return self->OnInitDialog();
     }
-    ConfigDlg* self = reinterpret_cast<ConfigDlg*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (!self) return FALSE;
     if (message == WM_COMMAND) {
         self->OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;

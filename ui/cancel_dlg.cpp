@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "ui/dialog_instance.h"
 #include "ui/localise_dialog.h"
 
 namespace {
@@ -132,14 +133,12 @@ void CCancelDlg::OnTimer() {
 }
 
 INT_PTR CALLBACK CCancelDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CCancelDlg* self = DialogInstance<CCancelDlg>(window, message, lParam);
+    if (!self) return FALSE;
     if (message == WM_INITDIALOG) {
-        CCancelDlg* self = reinterpret_cast<CCancelDlg*>(lParam);
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
         self->window_ = window;
         return self->OnInitDialog();
     }
-    CCancelDlg* self = reinterpret_cast<CCancelDlg*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (!self) return FALSE;
     switch (message) {
     case WM_TIMER:
         if (wParam != kTimerNumber) return FALSE;
