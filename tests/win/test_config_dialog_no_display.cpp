@@ -27,7 +27,7 @@ TEST(ConfigDialogWithoutDisplay, ConfigureFailsAtOnceWithItsOwnCode) {
     EXPECT_EQ(configure(), 0);
     EXPECT_LT(GetTickCount64() - start, 3000u);
     EXPECT_EQ(errorCode(), 20512);
-    EXPECT_STREQ(errorText(), "FAILED Configure: the dialog cannot be shown (no display)");
+    EXPECT_STREQ(errorText(), "FAILED: the configuration dialog cannot be shown (no display)");
     EXPECT_TRUE(dll.Unload());
 }
 
