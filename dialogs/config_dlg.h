@@ -23,9 +23,6 @@ public:
     // template), with the last-error pair set.
     INT_PTR DoModal();
 
-    // The code OK stored; the code read at start until then.
-    const ConfigCode& Code() const { return code_; }
-
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -65,7 +62,7 @@ private:
     HWND parent_;
     HWND window_ = nullptr;
     int model_ = 0;
-    ConfigCode code_;
+    ConfigCode code_;  // the stored code read at start; the new one once OK has run
 
     // Values exchanged with the controls.
     int trigger_ = 0;      // T
