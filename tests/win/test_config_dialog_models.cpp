@@ -126,7 +126,9 @@ TEST_F(ConfigDialogModels, EachTemplateShowsItsFamilyAndHoldsEveryControl) {
          L"config_111.png"},
         {134, 216, 145, {1, 2, 1112, 1174, 1011, 1163, 1161, 1149, 1150, 1151, 1152, 1133, 1172, 1173, 3},
          L"config_118.png"},
-        // The model that offers only the first five colour spaces.
+        // Every control of the large template on a UV model; only the first five
+        // colour spaces on the model that offers no more.
+        {497, 377, 349, {}, L"config_109_uv.png"},
         {188, 377, 349, {}, L"config_109_188.png"},
     };
     for (const auto& c : cases) {
@@ -275,7 +277,6 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
     g_messageBoxes = 0;  // the guided calibration after the target runs without prompts
     HWND dialog = OpenDialog();
     ASSERT_TRUE(dialog);
-    Screenshot(dialog, L"config_109_uv.png");
     EXPECT_EQ(dialogs::Entries(dialog, IDC_MODE_LIST),
               (std::vector<std::wstring>{L"Tungsten", L"UV_D65", L"UV_ADJ1", L"UV_ADJ2"}));
     EXPECT_EQ(dialogs::Selected(dialog, IDC_MODE_LIST), L"Tungsten");
