@@ -236,7 +236,7 @@ TEST_F(ConfigDialogModels, PairListsKeepTheirChoiceWhileItIsAllowed) {
     EXPECT_EQ(dialogs::Entries(dialog, IDC_ILLUMOBS_LIST), (std::vector<std::wstring>{L"A/10", L"D65/10"}));
     ASSERT_EQ(PressAndWait(dialog, IDOK), 1);
     EXPECT_EQ(Stored("AllowedIllumObs"), "010000000100000000001000");
-    EXPECT_EQ(g_instrument.metamerismPair1, "D65/10");
+    EXPECT_EQ(g_instrument.settings.metamerismPair1, "D65/10");
 }
 
 TEST_F(ConfigDialogModels, WithNoPairAllowedTheStoredPairStays) {
