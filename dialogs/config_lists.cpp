@@ -1,9 +1,10 @@
 #include "dialogs/config_lists.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+
+#include "base/text_util.h"
 
 namespace {
 
@@ -11,14 +12,6 @@ namespace {
 constexpr int kPlainDifferenceBox = 22;  // "dE*": the difference entries stand for it
 bool HasDifferenceForm(int position) {
     return (position >= 1 && position <= 7) || (position >= 10 && position <= 18);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -44,7 +37,7 @@ int EntryStartingWith(const std::vector<std::string>& entries, const std::string
 
 int EntryEqualNoCase(const std::vector<std::string>& entries, const std::string& text) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (EqualNoCase(entries[i], text)) return static_cast<int>(i);
+        if (EqualsIgnoringCase(entries[i], text)) return static_cast<int>(i);
     return -1;
 }
 
