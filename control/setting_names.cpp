@@ -41,6 +41,12 @@ int ColorSpaceIndex(const char* name) {
     return it == index.end() ? 0 : it->second;
 }
 
+int IllumObsIndex(const std::string& name) {
+    for (int i = 0; i < kIllumObsNameCount; ++i)
+        if (name == IllumObsNames[i]) return i;
+    return -1;
+}
+
 std::string AllowedFlags(const std::string& payload, const char* const* names, int count) {
     const std::string text = " " + payload;
     std::string flags;

@@ -20,6 +20,8 @@ extern const char* const IllumObsNames[kIllumObsNameCount];
 
 // Position of a display name among the 42, letter case ignored; 0 when it is none.
 int ColorSpaceIndex(const char* name);
+// Position of a pair among the 24 names, compared exactly; -1 when it is none.
+int IllumObsIndex(const std::string& name);
 
 // Settings by their number in the setting key map of CInstrument.
 enum SettingIndex {

@@ -26,10 +26,11 @@ std::string IllumObsName(int position) {
     return position >= 0 && position < kIllumObsNameCount ? IllumObsNames[position] : std::string();
 }
 
+// The instrument's number of a metamerism pair; one past the names for a pair that is
+// none of them.
 int IllumObsPosition(const std::string& name) {
-    for (int i = 0; i < kIllumObsNameCount; ++i)
-        if (name == IllumObsNames[i]) return i;
-    return kIllumObsNameCount;
+    const int index = IllumObsIndex(name);
+    return index < 0 ? kIllumObsNameCount : index;
 }
 
 // "medium" -> "Medium".

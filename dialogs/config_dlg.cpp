@@ -68,12 +68,6 @@ std::string Flags(HWND dialog, int firstId, int count) {
     return FlagText(flags);
 }
 
-int IllumObsPosition(const std::string& name) {
-    for (int i = 0; i < kIllumObsNameCount; ++i)
-        if (name == IllumObsNames[i]) return i;
-    return -1;
-}
-
 }  // namespace
 
 const ConfigDlg::RadioBinding ConfigDlg::kRadios[] = {
@@ -325,7 +319,7 @@ void ConfigDlg::OnOK() {
         WriteAllowedIllumObs(Flags(window_, IDC_ILLUMOBS_FIRST, kIllumObsBoxes));
         colorSpace_ = ColorSpaceIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_COLORSPACE_LIST)).c_str());
         // With no pair chosen (none allowed) the stored pair stays.
-        const int pair = IllumObsPosition(NarrowAnsi(dlg::SelectedText(window_, IDC_ILLUMOBS_LIST)));
+        const int pair = IllumObsIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_ILLUMOBS_LIST)));
         if (pair >= 0) illumObs_ = pair;
         g_instrument.settings.metamerismPair1 = NarrowAnsi(dlg::SelectedText(window_, IDC_METAMERISM1_LIST));
         g_instrument.settings.metamerismPair2 = NarrowAnsi(dlg::SelectedText(window_, IDC_METAMERISM2_LIST));
