@@ -251,6 +251,11 @@ TEST_F(ConfigDialogTest, FailedLegacyInitializeOpensTheDialog) {
     auto initialize = dll_->Get<int (*)(int)>("Instrument_Initialize");
     ASSERT_TRUE(initialize);
     running_ = std::async(std::launch::async, [initialize] { return initialize(0); });
+    // First the old interface's own box: the instrument does not answer.
+    HWND box = boxes::FindBox(kFindMs);
+    ASSERT_TRUE(box) << "no message box appeared";
+    EXPECT_NE(boxes::BoxText(box).find(L"not responding"), std::wstring::npos) << boxes::BoxText(box);
+    boxes::Press(box, IDOK);
     HWND dialog = boxes::FindBox(kFindMs, L"Configuration");
     ASSERT_TRUE(dialog) << "no configuration dialog appeared";
     EXPECT_TRUE(GetDlgItem(dialog, IDC_ALLOWED_COLORSPACES_GROUP) && dialogs::Shown(dialog, IDC_RESULT_GROUP));

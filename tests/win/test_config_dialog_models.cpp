@@ -80,6 +80,20 @@ Shown Inspect(HWND dialog) {
     return shown;
 }
 
+BOOL CALLBACK FindOtherBox(HWND window, LPARAM param) {
+    HWND* found = reinterpret_cast<HWND*>(param);
+    if (window == found[0] || !IsWindowVisible(window) || boxes::ClassOf(window) != L"#32770") return TRUE;
+    found[1] = window;
+    return FALSE;
+}
+
+// A box the dialog's thread shows besides the dialog itself; null when there is none.
+HWND OtherBox(HWND dialog) {
+    HWND found[2] = {dialog, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), FindOtherBox, reinterpret_cast<LPARAM>(found));
+    return found[1];
+}
+
 class ConfigDialogModels : public InstrumentFixture {
 protected:
     void TearDown() override {
@@ -87,7 +101,6 @@ protected:
             if (HWND dialog = boxes::FindBox(0, L"Configuration")) boxes::Press(dialog, IDCANCEL);
             running_.wait_for(kEndWait);
         }
-        g_messageBoxes = 1;
         InstrumentFixture::TearDown();
     }
 
@@ -274,7 +287,6 @@ TEST_F(ConfigDialogModels, DeviceListHoldsThePairedInstruments) {
 TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
     UseModel(497);
     ConnectSim();
-    g_messageBoxes = 0;  // the guided calibration after the target runs without prompts
     HWND dialog = OpenDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialogs::Entries(dialog, IDC_MODE_LIST),
@@ -315,8 +327,21 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
             EXPECT_TRUE(boxes::WaitUntil([box] { return !IsWindow(box); }, kFindMs));
             EXPECT_TRUE(Sent().empty()) << Lines(Sent());
         } else {
-            // Nothing opens a window here, so the press can wait for its handler.
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UV_CALIBRATE, BN_CLICKED), 0);
+            // The guided calibration follows the stored target: its prompt is cancelled,
+            // and the handler ends by asking for the calibration status.
+            ASSERT_TRUE(boxes::Press(dialog, IDC_UV_CALIBRATE));
+            int prompts = 0;
+            EXPECT_TRUE(boxes::WaitUntil(
+                [&] {
+                    if (HWND prompt = OtherBox(dialog)) {
+                        if (boxes::Press(prompt, IDCANCEL)) ++prompts;
+                        boxes::WaitUntil([prompt] { return !IsWindow(prompt); }, kFindMs);
+                    }
+                    const std::vector<std::string> sent = Sent();
+                    return prompts > 0 && !sent.empty() && sent.back() == "CalStatus Get";
+                },
+                kFindMs))
+                << Lines(Sent());
             const std::vector<std::string> sent = Sent();
             ASSERT_GE(sent.size(), 4u) << Lines(sent);
             EXPECT_EQ(sent[2], t.sent) << Lines(sent);
