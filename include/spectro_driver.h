@@ -132,7 +132,7 @@ SPECTRO_API const char* SPECTRO_CALL GetCalibrationStandard(void); /* the consta
 
 /* Configuration and settings. */
 /* the configuration dialog (lock held while open), then its choices to a connected instrument; 1, or 0
-   (20508 cancelled, or a command failed); instrument, lock */
+   (20508 cancelled, 20514 no display to show it on, or a command failed); instrument, lock */
 SPECTRO_API int SPECTRO_CALL Configure(void);
 /* the stored configuration code; "" on lock time-out; lock, no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetConfiguration(void);

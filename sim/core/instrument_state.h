@@ -187,6 +187,7 @@ struct Display {
 // Pixel p of the known picture, counted row by row over the 240-pixel-wide display
 // (red, green, blue). Pixels past the screen's end carry on the same pattern.
 std::array<unsigned char, 3> DisplayPixel(long p);
+
 // The UV whiteness target of the UV models ("CalUV Get/Set UVinc Whiteness",
 // "CalUV Store"; commands_uv_target.cpp).
 struct UvTarget {

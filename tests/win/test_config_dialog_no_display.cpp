@@ -26,7 +26,7 @@ TEST(ConfigDialogWithoutDisplay, ConfigureFailsAtOnceWithItsOwnCode) {
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(configure(), 0);
     EXPECT_LT(GetTickCount64() - start, 3000u);
-    EXPECT_EQ(errorCode(), 20512);
+    EXPECT_EQ(errorCode(), 20514);
     EXPECT_STREQ(errorText(), "FAILED: the configuration dialog cannot be shown (no display)");
     EXPECT_TRUE(dll.Unload());
 }
