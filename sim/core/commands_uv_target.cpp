@@ -1,4 +1,4 @@
-// The UV whiteness target: read, set (10 to 200, as the firmware accepts it) and stored.
+// The UV whiteness target: read, set (10 to 500, the widest range the driver sends) and stored.
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +16,7 @@ void RegisterUvTargetCommands(CommandTable& table) {
         const std::string arg = c.Arg(0);
         char* end = nullptr;
         const double value = std::strtod(arg.c_str(), &end);
-        if (arg.empty() || *end != '\0' || !(value >= 10.0 && value <= 200.0)) return Reply::Fail(kStatusBadArgument);
+        if (arg.empty() || *end != '\0' || !(value >= 10.0 && value <= 500.0)) return Reply::Fail(kStatusBadArgument);
         c.state.uvTarget.whiteness = value;
         return Reply::Ok();
     });

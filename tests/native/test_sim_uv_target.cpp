@@ -9,8 +9,8 @@ TEST(SimUvTarget, ReadSetAndStore) {
     EXPECT_EQ(instrument.Respond("CalUV Get UVInc Whiteness"), "CalUV 0x0 95.00");
     EXPECT_EQ(instrument.Respond("CalUV Set UVinc Whiteness 10.000000"), "CalUV 0x0");
     EXPECT_EQ(instrument.Respond("CalUV Get UVInc Whiteness"), "CalUV 0x0 10.00");
-    // Outside 10 to 200, or no number at all: refused, the target stays.
-    for (const char* bad : {"9.99", "200.01", "abc", "nan", ""})
+    // Outside 10 to 500, or no number at all: refused, the target stays.
+    for (const char* bad : {"9.99", "500.01", "abc", "nan", ""})
         EXPECT_NE(instrument.Respond(std::string("CalUV Set UVinc Whiteness ") + bad), "CalUV 0x0") << bad;
     EXPECT_EQ(instrument.Respond("CalUV Get UVInc Whiteness"), "CalUV 0x0 10.00");
     EXPECT_EQ(instrument.Respond("CalUV Store"), "CalUV 0x0");
