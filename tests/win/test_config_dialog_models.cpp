@@ -15,6 +15,7 @@
 
 #include "base/language.h"
 #include "base/module_state.h"
+#include "control/model_profile.h"
 #include "control/config_code.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/resource_module.h"
@@ -163,7 +164,7 @@ TEST_F(ConfigDialogModels, EachTemplateShowsItsFamilyAndHoldsEveryControl) {
         if (!c.inside.empty()) {
             EXPECT_EQ(shown.inside, c.inside) << c.model;
         }
-        if (c.model == 188) {
+        if (ModelShowsFewColorSpaces(c.model)) {
             for (int id = 1051; id <= 1055; ++id) EXPECT_TRUE(dialogs::Shown(dialog, id)) << id;
             for (int id = 1056; id <= 1076; ++id) EXPECT_FALSE(dialogs::Shown(dialog, id)) << id;
         }
@@ -186,14 +187,19 @@ TEST_F(ConfigDialogModels, TextsComeFromTheLanguageFile) {
     g_languageFilePath = path;
     SetLanguageId(0x0407);
 
-    for (int model : {197, 158}) {
+    // The averaging list's texts are checked on the large template's model only.
+    const struct {
+        int model;
+        bool averaging;
+    } models[] = {{197, true}, {158, false}};
+    for (const auto& [model, averaging] : models) {
         UseModel(model);
         running_ = std::async(std::launch::async, [] { return g_instrument.Configure(); });
         HWND dialog = boxes::FindBox(kFindMs, L"Konfiguration");
         ASSERT_TRUE(dialog) << model;
         EXPECT_EQ(dialogs::Text(dialog, IDC_CONNECTION_USB), L"USB-Kabel") << model;
         EXPECT_EQ(dialogs::Text(dialog, IDC_CONNECTION_BLUETOOTH), L"Bluetooth") << "no entry: the template's text";
-        if (model == 197) {
+        if (averaging) {
             EXPECT_EQ(dialogs::Selected(dialog, IDC_AVERAGING_LIST), L"Keine");
             EXPECT_EQ(dialogs::Entries(dialog, IDC_AVERAGING_LIST)[1], L"Average of 2");
         }
