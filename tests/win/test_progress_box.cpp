@@ -241,22 +241,26 @@ TEST_F(ProgressBoxTest, OwnerIsTheNamedVisibleWindowOrTheTopWindow) {
 
     const std::wstring otherText = IntToWideString(static_cast<int>(reinterpret_cast<intptr_t>(other)));
     const std::wstring hiddenText = IntToWideString(static_cast<int>(reinterpret_cast<intptr_t>(hidden)));
+    // A null expectation is the process's top window as it stands at that call: a box
+    // that closes hands activation back to its owner, which may change the window order.
     const struct {
         const wchar_t* ownerText;
         HWND want;
     } cases[] = {
-        {nullptr, top}, {L"", top}, {L"null", top}, {L"12345", top},
-        {hiddenText.c_str(), top}, {otherText.c_str(), other},
+        {nullptr, nullptr}, {L"", nullptr}, {L"null", nullptr}, {L"12345", nullptr},
+        {hiddenText.c_str(), nullptr}, {otherText.c_str(), other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ownerText ? c.ownerText : L"(null)");
+        HWND want = c.want ? c.want : FindProcessTopWindow();
+        ASSERT_NE(want, hidden);
         ASSERT_EQ(UpdateProgress(c.ownerText, L"Owned", nullptr, nullptr, nullptr, nullptr), 1);
         HWND box = Box();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(GetWindow(box, GW_OWNER), c.want);
-        EXPECT_FALSE(IsWindowEnabled(c.want)) << "the owner takes no input while the box is up";
+        EXPECT_EQ(GetWindow(box, GW_OWNER), want);
+        EXPECT_FALSE(IsWindowEnabled(want)) << "the owner takes no input while the box is up";
         EXPECT_EQ(EndProgress(), 1);
-        EXPECT_TRUE(IsWindowEnabled(c.want)) << "and is enabled again when the box has closed";
+        EXPECT_TRUE(IsWindowEnabled(want)) << "and is enabled again when the box has closed";
     }
 }
 
