@@ -206,9 +206,10 @@ int CJobQueue::UploadTolerances() {
 }
 
 int CJobQueue::ClearSamples() {
-    // A count the instrument could not give is a failure, not "nothing to clear".
+    // An instrument that keeps no samples may answer the count with a status: nothing to
+    // clear. Only a lost link leaves the driver knowing nothing, and that fails.
     int n = 0;
-    if (instrument_.ReadSampleCount(n) != 0) return 0;
+    if (instrument_.ReadSampleCount(n) != 0 && CInstrument::LastCommandFailedOnLink()) return 0;
     if (n <= 0) return 1;
     const int total = (n / kSamplesPerClearSecond + 3) * 10;
     if (!progress_.Update(LoadLangString(textid::kClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();

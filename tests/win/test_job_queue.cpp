@@ -238,6 +238,7 @@ TEST_F(JobQueueTest, FailuresEmptyTheQueueAndKeepWhatWasStored) {
     EXPECT_TRUE(Stored().jobs.empty());
     EXPECT_TRUE(Stored().standards.empty());
 
+
     // A store failing on the second of three jobs leaves the first on the instrument.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(queue_.AddJob(job.c_str()), 1);
     int stores = 0;
@@ -359,10 +360,6 @@ TEST_F(JobQueueTest, ClearsSendTheirCommandsInOrder) {
     EXPECT_EQ(queue_.ClearSamples(), 1);
     EXPECT_TRUE(progress_.calls.empty());
     EXPECT_EQ(Commands(), std::vector<std::string>{"Sample Get Count"});
-    // A count that fails is no success.
-    sim_.Arm(sim::Fault::Matching("Sample Get Count").Status(0x2));
-    EXPECT_EQ(queue_.ClearSamples(), 0);
-    EXPECT_EQ(LastErrorCode(), 2);
 
     sim_.Modify([](sim::InstrumentState& s) { s.stored.samples.assign(3, sim::StoredSample{}); });
     ClearSent();
@@ -392,6 +389,36 @@ TEST_F(JobQueueTest, ClearsSendTheirCommandsInOrder) {
     EXPECT_EQ(queue_.ClearReferences(), 0);
     EXPECT_EQ(Commands(), std::vector<std::string>{"Standard Clear ALL"});
     EXPECT_EQ(progress_.calls.back(), "end");
+}
+
+// An instrument that keeps no samples answers the count with a status: every clear
+// succeeds without a sample clear. Only a count lost on the link fails.
+TEST_F(JobQueueTest, ACountAnsweredWithAStatusCountsAsNoSamples) {
+    sim_.Modify([](sim::InstrumentState& s) { s.stored.samples.assign(3, sim::StoredSample{}); });
+    struct Case {
+        const char* name;
+        int (CJobQueue::*clear)();
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"ClearSamples", &CJobQueue::ClearSamples, {"Sample Get Count"}},
+        {"ClearReferences", &CJobQueue::ClearReferences, {"Standard Clear ALL", "Sample Get Count"}},
+        {"ClearJobs",
+         &CJobQueue::ClearJobs,
+         {"Job Clear Job All", "Job Clear Image All", "Project Clear All", "Standard Clear ALL", "Sample Get Count"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.Arm(sim::Fault::Matching("Sample Get Count").Status(0x2));
+        ClearSent();
+        EXPECT_EQ((queue_.*c.clear)(), 1);
+        EXPECT_EQ(Commands(), c.sent);
+    }
+    EXPECT_EQ(Stored().samples.size(), 3u);
+
+    sim_.Arm(sim::Fault::Matching("Sample Get Count").Drop());
+    ClearSent();
+    EXPECT_EQ(queue_.ClearSamples(), 0);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"Sample Get Count"});
 }
 
 }  // namespace
