@@ -85,16 +85,21 @@ std::string OtherLine(const StepValues& v) {
            N(v.average == 0 ? 1 : v.average) + " " + N(v.keyMode) + " " + N(v.lampMode);
 }
 
-// A file that may be replaced: none yet, or one that begins as a compiled job does.
-bool MayReplace(const std::string& path) {
+// Why the file at the compiled path must be kept; null when there is none yet, when
+// it is empty (what an interrupted compile leaves) or when it begins as a compiled
+// job does, so that it may be replaced.
+const char* KeepReason(const std::string& path) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return true;
+    if (stat(path.c_str(), &info) != 0) return nullptr;
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (info.st_size == 0) return nullptr;
     FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return "a file that cannot be read";
     char head[8] = {};
     size_t n = fread(head, 1, sizeof head, file);
     fclose(file);
-    return (n >= 2 && memcmp(head, "qj", 2) == 0) || (n == 8 && memcmp(head, "Job New ", 8) == 0);
+    if ((n >= 2 && memcmp(head, "qj", 2) == 0) || (n == 8 && memcmp(head, "Job New ", 8) == 0)) return nullptr;
+    return "a file that is no compiled job";
 }
 
 int AskOr(JobCompileHost& host, const char* name, int fallback) {
@@ -136,7 +141,7 @@ std::string CompiledJobPath(const std::string& sourcePath) {
     return path;
 }
 
-int CompileJob(const CJob& job, int standardBase, JobCompileHost& host) {
+int CompileJob(const CJob& job, int standardBase, JobCompileHost& host, std::string* failure) {
     const bool text = host.UsesTextForm();
     int steps = 0;
     bool hasMeasurement = false;
@@ -154,7 +159,10 @@ int CompileJob(const CJob& job, int standardBase, JobCompileHost& host) {
     const int options = header.BackButton() ? 2 : 0;
 
     const std::string path = CompiledJobPath(job.SourcePath());
-    if (!MayReplace(path)) return 0;
+    if (const char* reason = KeepReason(path)) {
+        if (failure) *failure = path + " is " + reason + " and is not replaced";
+        return 0;
+    }
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return 0;
     bool written = true;

@@ -37,5 +37,7 @@ std::string CompiledJobPath(const std::string& sourcePath);
 
 // Writes the compiled file of `job`; `standardBase` is the number of standards sent
 // before this job's in the same transmission. 1 when the whole file was written.
-// Fails without writing when the output path holds a file that is not a compiled job.
-int CompileJob(const CJob& job, int standardBase, JobCompileHost& host);
+// Fails without writing when the output path holds a folder or a file that is neither
+// empty nor a compiled job; `failure` then receives a text that names the path and
+// says why.
+int CompileJob(const CJob& job, int standardBase, JobCompileHost& host, std::string* failure = nullptr);

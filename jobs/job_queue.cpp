@@ -110,8 +110,11 @@ int CJobQueue::CompileJobs() {
         projectFlags_[i] = job.HasItemOfType(kSectionMeasurement) ? 0 : 1;
         if (!projectFlags_[i]) {
             instrument_.jobs.onlyProjects = 0;
-            if (!CompileJob(job, standardStarts_[i], host)) {
-                LogError(err::kJobCompile, errtext::kJobCompile);
+            std::string failure;
+            if (!CompileJob(job, standardStarts_[i], host, &failure)) {
+                std::string text = errtext::kJobCompile;
+                if (!failure.empty()) text += ": " + failure;
+                LogError(err::kJobCompile, text.c_str());
                 return 0;
             }
         }

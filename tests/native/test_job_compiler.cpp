@@ -151,17 +151,29 @@ TEST(JobCompiler, FailuresAndOutputPath) {
     EXPECT_EQ(CompileJob(*bad, 0, host), 0);
     EXPECT_EQ(folder.Read(folder.Path() + "/b.obj").substr(0, 2), "qj");
 
-    // A file of the output's name that is no compiled job is never replaced.
+    // A file of the output's name that is no compiled job is never replaced, and the
+    // failure says which file and why.
     const std::string job = "[Standards]\nstd_id0=G\n\n[Measurement]\n";
+    const std::string output = folder.Path() + "/notes.obj";
     std::unique_ptr<CJob> keep = LoadJobText(folder, job, nullptr, "notes");
     folder.Write("notes.obj", "precious");
-    EXPECT_EQ(CompileJob(*keep, 0, host), 0);
-    EXPECT_EQ(folder.Read(folder.Path() + "/notes.obj"), "precious");
+    std::string failure;
+    EXPECT_EQ(CompileJob(*keep, 0, host, &failure), 0);
+    EXPECT_EQ(failure, output + " is a file that is no compiled job and is not replaced");
+    EXPECT_EQ(folder.Read(output), "precious");
     EXPECT_EQ(folder.Read(folder.Path() + "/notes"), job);
-    // An earlier compiled file is replaced.
-    folder.Write("notes.obj", "qj old");
-    EXPECT_EQ(CompileJob(*keep, 0, host), 1);
-    EXPECT_EQ(folder.Read(folder.Path() + "/notes.obj").size(), 12u + 424);  // no tags, one measurement
+    // An earlier compiled file, or the empty file an interrupted compile leaves, is replaced.
+    for (const char* earlier : {"qj old", ""}) {
+        folder.Write("notes.obj", earlier);
+        failure.clear();
+        EXPECT_EQ(CompileJob(*keep, 0, host, &failure), 1) << failure;
+        EXPECT_EQ(folder.Read(output).size(), 12u + 424) << "no tags, one measurement";
+    }
+    // A folder of that name stays.
+    std::unique_ptr<CJob> inFolder = LoadJobText(folder, job, nullptr, "sub.qjb");
+    std::filesystem::create_directory(folder.Path() + "/sub.obj");
+    EXPECT_EQ(CompileJob(*inFolder, 0, host, &failure), 0);
+    EXPECT_EQ(failure, folder.Path() + "/sub.obj is a folder and is not replaced");
 }
 
 TEST(JobCompiler, ParameterGettersAskOnlyForOpenValues) {

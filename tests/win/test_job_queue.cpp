@@ -234,10 +234,18 @@ TEST_F(JobQueueTest, FailuresEmptyTheQueueAndKeepWhatWasStored) {
     ASSERT_EQ(queue_.AddJob(bad.c_str()), 1);
     EXPECT_EQ(queue_.TransmitJobs(), 0);
     EXPECT_EQ(LastErrorCode(), err::kJobCompile);
+    EXPECT_STREQ(LastErrorText(), "FAILED Compile Job");
     EXPECT_EQ(queue_.QueuedJobs(), 0u);
     EXPECT_TRUE(Stored().jobs.empty());
     EXPECT_TRUE(Stored().standards.empty());
 
+    // A file in the compiled file's place that is no compiled job is named in the failure.
+    ASSERT_TRUE(WriteWholeFile(folder_ + "\\job.obj", "precious"));
+    ASSERT_EQ(queue_.AddJob(job.c_str()), 1);
+    EXPECT_EQ(queue_.TransmitJobs(), 0);
+    EXPECT_EQ(LastErrorText(),
+              "FAILED Compile Job: " + folder_ + "\\job.obj is a file that is no compiled job and is not replaced");
+    ASSERT_TRUE(DeleteFileA((folder_ + "\\job.obj").c_str()));
 
     // A store failing on the second of three jobs leaves the first on the instrument.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(queue_.AddJob(job.c_str()), 1);
