@@ -4,7 +4,9 @@
 
 bool IsSafeInstrumentName(const std::string& name) {
     if (name.empty() || name.size() > kMaxInstrumentNameLength) return false;
-    if (name == "." || name.find("..") != std::string::npos) return false;
+    // Dots inside a name are the instrument's own ("notes..txt"); only the two names
+    // that mean this folder and the one above could leave the folder meant.
+    if (name == "." || name == "..") return false;
     for (unsigned char c : name) {
         if (c <= 0x20 || c == 0x7F) return false;
         if (std::strchr("|/\\:<>\"?*", c)) return false;

@@ -11,8 +11,8 @@
 constexpr std::size_t kMaxInstrumentNameLength = 255;
 
 // A folder or file name of the instrument: not empty, at most the length above, not
-// "." and without "..", and none of blank, control bytes, "|", "/", "\", ":" or the
-// other characters a Windows file name cannot hold (< > " ? *).
+// "." or "..", and none of blank, control bytes, "|", "/", "\", ":" or the other
+// characters a Windows file name cannot hold (< > " ? *).
 bool IsSafeInstrumentName(const std::string& name);
 
 // An archive entry name of a backup: exactly "folder\file", both safe names. On

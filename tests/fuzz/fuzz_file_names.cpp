@@ -36,7 +36,7 @@ void Name(const std::string& name) {
     if (IsSafeInstrumentName(name)) {
         Check(!name.empty() && name.size() <= kMaxInstrumentNameLength, "a safe name of a bad length");
         Check(name.find_first_of(" |/\\:") == std::string::npos, "a safe name with a separator");
-        Check(name.find("..") == std::string::npos, "a safe name with ..");
+        Check(name != "." && name != "..", "a safe name that means a folder itself or its parent");
     }
     std::string folder, file;
     if (SplitArchiveEntryName(name, folder, file)) {

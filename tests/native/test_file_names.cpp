@@ -20,7 +20,8 @@ TEST(InstrumentNames, RefusesWhatCouldChangeACommandOrAPath) {
         bool safe;
     } cases[] = {
         {"JOB1.QJB", true}, {"a.b.c", true}, {"USER_1", true}, {longest, true},
-        {"", false}, {".", false}, {"..", false}, {"a..b", false}, {longest + "A", false},
+        {"notes..txt", true}, {"..notes", true}, {"notes..", true}, {"...", true},
+        {"", false}, {".", false}, {"..", false}, {longest + "A", false},
         {"A B", false}, {"A|B", false}, {"A\\B", false}, {"A/B", false}, {"C:", false},
         {"A\tB", false}, {"A\rB", false}, {std::string("A\0B", 3), false}, {"A*", false},
         {"A?", false}, {"<A>", false}, {"\"A\"", false}, {"A\x7F", false},
@@ -36,6 +37,7 @@ TEST(ArchiveEntryNames, OnlyFolderBackslashFile) {
         const char* file;
     } cases[] = {
         {"USER\\A.TXT", true, "USER", "A.TXT"},
+        {"USER\\notes..txt", true, "USER", "notes..txt"},
         {"USER", false, "", ""},
         {"USER\\", false, "", ""},
         {"\\A.TXT", false, "", ""},

@@ -231,6 +231,15 @@ TEST_F(BackupRestoreTest, FailedOrCancelledBackupKeepsTheEarlierFile) {
     EXPECT_EQ(boxes::FindBox(0), nullptr) << "the box is closed";
 }
 
+TEST_F(BackupRestoreTest, NamesWithDotsGoAndComeBackWhole) {
+    const std::string data = sim::PatternData(9000, "dots");
+    SimFile("NOTES", "notes..txt", data);
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("NOTES", "notes..txt"); });
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_EQ(SimData("NOTES", "notes..txt"), data);
+}
+
 TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     SimFile("NOTES", "..\\EVIL", "x");
     ClearSent();

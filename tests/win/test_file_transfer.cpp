@@ -66,6 +66,17 @@ TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
     }
 }
 
+TEST_F(FilesTest, NamesWithDotsComeThroughWhole) {
+    const std::string data = sim::PatternData(9000, "dots");
+    SimFile("NOTES", "notes..txt", data);
+    EXPECT_EQ(GetFolderFileList("NOTES"), Names{"notes..txt"});
+    const auto local = scratch_ / "notes..txt";
+    ASSERT_EQ(FileGet("NOTES", "notes..txt", local), 1) << LastErrorText();
+    EXPECT_EQ(ReadLocal(local), data);
+    ASSERT_EQ(FileSet("NOTES", "..copy", local), 1) << LastErrorText();
+    EXPECT_EQ(SimData("NOTES", "..copy"), data);
+}
+
 TEST_F(FilesTest, BrokenChunksFail) {
     SimFile("NOTES", "F", sim::PatternData(20000, "f"));
     const auto local = scratch_ / "f";
