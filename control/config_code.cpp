@@ -16,7 +16,7 @@ struct ItemRule {
 
 // The longest form's order, with the ranges and defaults that a merge enforces.
 const ItemRule kRules[] = {
-    {'M', &ConfigItems::M, 0, 1, 0},  {'A', &ConfigItems::A, 1, 8, 1},
+    {'M', &ConfigItems::M, 0, 1, 0},  {'A', &ConfigItems::A, 1, kMaxAverage, 1},
     {'S', &ConfigItems::S, 0, 1, 0},  {'B', &ConfigItems::B, 0, 2, 0},
     {'T', &ConfigItems::T, 0, 3, 0},  {'P', &ConfigItems::P, 0, 3, 2},
     {'C', &ConfigItems::C, 0, 41, 1}, {'I', &ConfigItems::I, 0, 16, 9},

@@ -8,8 +8,11 @@
 using ConfigCode = std::string;
 
 // The eleven items while a code is taken apart; -1 marks an item that is not present.
+// The most readings item A averages.
+constexpr int kMaxAverage = 8;
+
 struct ConfigItems {
-    int A = -1;  // readings averaged, 1..8
+    int A = -1;  // readings averaged, 1..kMaxAverage
     int S = -1;  // sample storage, 0..1
     int M = -1;  // connection kind (1 Bluetooth), 0..1, driver side only
     int B = -1;  // beeper volume, 0..2

@@ -1,5 +1,6 @@
 #include "dialogs/config_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -323,7 +324,9 @@ void ConfigDlg::OnOK() {
         if (pair >= 0) illumObs_ = pair;
         g_instrument.settings.metamerismPair1 = NarrowAnsi(dlg::SelectedText(window_, IDC_METAMERISM1_LIST));
         g_instrument.settings.metamerismPair2 = NarrowAnsi(dlg::SelectedText(window_, IDC_METAMERISM2_LIST));
-        averaging_ = dlg::Selection(window_, IDC_AVERAGING_LIST) + 1;
+        // The list's ninth entry lies beyond what item A takes, and the merge would
+        // turn it into no averaging at all: it stores the most the instrument averages.
+        averaging_ = std::min(dlg::Selection(window_, IDC_AVERAGING_LIST) + 1, kMaxAverage);
         const std::string device =
             connection_ == 1 ? Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_DEVICE_LIST)), kMaxDeviceName) : "USB";
         // Bluetooth with no device picked keeps the stored connection instead of

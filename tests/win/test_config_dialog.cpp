@@ -167,6 +167,27 @@ TEST_F(ConfigDialogTest, OkStoresAndSendsTheChoices) {
     EXPECT_TRUE(Holds(log, "Vadaveda set disabled"));
 }
 
+// The list's last entry, "Average of 9", lies beyond what the instrument averages: it
+// stores the most it takes, never no averaging at all.
+TEST_F(ConfigDialogTest, TheLastAveragingEntryStoresTheHighestAverage) {
+    ASSERT_EQ(connect_(), 1) << errorText_();
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog) << "no configuration dialog appeared";
+    ASSERT_EQ(dialogs::Entries(dialog, IDC_AVERAGING_LIST).back(), L"Average of 9");
+    ASSERT_TRUE(dialogs::Choose(dialog, IDC_AVERAGING_LIST, L"Average of 9"));
+    sim_.ClearLog();
+    ASSERT_EQ(PressAndWait(dialog, IDOK), 1) << errorText_();
+    ConfigItems items;
+    ParseConfigCode(Stored("Config"), items);
+    EXPECT_EQ(items.A, 8) << Stored("Config");
+    EXPECT_TRUE(Holds(conntest::WithoutPolls(sim_.LogTexts()), "Param Set MeasAverageNum 8"));
+
+    dialog = OpenDialog();
+    ASSERT_TRUE(dialog) << "no configuration dialog appeared";
+    EXPECT_EQ(dialogs::Selected(dialog, IDC_AVERAGING_LIST), L"Average of 8");
+    EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
+}
+
 TEST_F(ConfigDialogTest, CancelChangesNothing) {
     ASSERT_EQ(connect_(), 1) << errorText_();
     HWND dialog = OpenDialog();
