@@ -147,6 +147,7 @@ std::string FormatFaultOptions(const Fault& f) {
     if (f.twice) AddFlag(text, "twice");
     if (f.empty) AddFlag(text, "empty");
     if (f.firstByte) AddOption(text, "badstart", Hex(*f.firstByte));
+    if (f.lastByte) AddOption(text, "badend", Hex(*f.lastByte));
     if (f.lengthDelta) AddOption(text, "badlength", std::to_string(f.lengthDelta));
     if (f.drop) AddOption(text, "drop", std::to_string(f.dropAfter));
     return text;
@@ -190,6 +191,10 @@ bool ParseFaultOptions(const std::vector<std::string>& options, Fault& f, std::s
             n = '#';
             if (o.hasValue && !IntValue(o, n, error, 16)) return false;
             f.firstByte = static_cast<unsigned char>(n);
+        } else if (o.key == "badend") {
+            n = 0;
+            if (o.hasValue && !IntValue(o, n, error, 16)) return false;
+            f.lastByte = static_cast<unsigned char>(n);
         } else if (o.key == "badlength") {
             if (!IntValue(o, n, error)) return false;
             f.lengthDelta = static_cast<int>(n);

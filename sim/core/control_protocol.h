@@ -26,7 +26,7 @@
 //
 // Fault options: nth=<n> match=<glob> times=<n> status=<hex> reply=<text>
 // delay=<ms> noreply chunk=<bytes> gap=<ms> twice empty badstart[=<hex byte>]
-// badlength=<delta> drop[=<bytes>].
+// badend[=<hex byte>] badlength=<delta> drop[=<bytes>].
 #pragma once
 
 #include <string>

@@ -28,6 +28,7 @@ struct Fault {
     bool twice = false;                 // two replies at once
     bool empty = false;                 // a packet with N = 0
     std::optional<unsigned char> firstByte;  // broken frame: this in place of 0x7E
+    std::optional<unsigned char> lastByte;   // a frame closed by this in place of 0x7F
     int lengthDelta = 0;                // broken frame: length field off by this
     bool drop = false;                  // hang up the link
     std::size_t dropAfter = 0;          // ... after this many bytes of the reply
@@ -45,6 +46,7 @@ struct Fault {
     Fault& Twice() { twice = true; return *this; }
     Fault& Empty() { empty = true; return *this; }
     Fault& BadStart(unsigned char byte = '#') { firstByte = byte; return *this; }
+    Fault& BadEnd(unsigned char byte = 0x00) { lastByte = byte; return *this; }
     Fault& BadLength(int delta) { lengthDelta = delta; return *this; }
     Fault& Drop(std::size_t afterBytes = 0) { drop = true; dropAfter = afterBytes; return *this; }
 };

@@ -2,13 +2,14 @@
 
 namespace sim {
 
-std::string EncodeFrameRaw(const std::string& payload, unsigned char first, std::uint32_t lengthField) {
+std::string EncodeFrameRaw(const std::string& payload, unsigned char first, std::uint32_t lengthField,
+                           unsigned char last) {
     std::string frame;
     frame.reserve(payload.size() + kFrameOverhead);
     frame += static_cast<char>(first);
     for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((lengthField >> shift) & 0xFF);
     frame += payload;
-    frame += static_cast<char>(kFrameEnd);
+    frame += static_cast<char>(last);
     return frame;
 }
 

@@ -17,8 +17,9 @@ constexpr std::size_t kFrameOverhead = 6;
 // One whole frame around the payload.
 std::string EncodeFrame(const std::string& payload);
 
-// The same with a chosen first byte and length field, for broken frames.
-std::string EncodeFrameRaw(const std::string& payload, unsigned char first, std::uint32_t lengthField);
+// The same with a chosen first byte, length field and last byte, for broken frames.
+std::string EncodeFrameRaw(const std::string& payload, unsigned char first, std::uint32_t lengthField,
+                           unsigned char last = kFrameEnd);
 
 // Reassembles payloads from bytes arriving in arbitrary chunks. Bytes before a 0x7E
 // are skipped (the serial open writes "*"). The closing byte is consumed whatever it

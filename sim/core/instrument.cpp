@@ -178,7 +178,7 @@ Output BuildOutput(const std::optional<std::string>& reply, const std::optional<
     if (!f.noReply && reply) {
         std::string payload = f.empty ? std::string() : *reply;
         auto length = static_cast<std::uint32_t>(static_cast<std::int64_t>(payload.size()) + f.lengthDelta);
-        bytes = EncodeFrameRaw(payload, f.firstByte.value_or(kFrameStart), length);
+        bytes = EncodeFrameRaw(payload, f.firstByte.value_or(kFrameStart), length, f.lastByte.value_or(kFrameEnd));
         if (f.twice) bytes += bytes;
     }
     if (f.drop) {

@@ -26,7 +26,7 @@ TEST(SimControl, FaultOptionsSurviveTheLine) {
         Fault::Nth(4).Reply("Meas 0x5 400"),
         Fault::Matching("Param Get *").Times(0).Delay(120).Split(3, 7),
         Fault::Matching("version").Twice().BadStart(0x7D).BadLength(-2),
-        Fault::Next().Empty(),
+        Fault::Next().Empty().BadEnd(0x0A),
         Fault::Next().Drop(9),
         Fault::Next().NoReply().Reply(std::string("a b=c%\x00\xFF", 9)),
     };

@@ -50,6 +50,8 @@ std::vector<FaultCase> Cases() {
         {"twice", Fault::Next().Twice(), {{0, kFrame + kFrame}}, false},
         {"empty packet", Fault::Next().Empty(), {{0, sim::EncodeFrame("")}}, false},
         {"bad start", Fault::Next().BadStart(), {{0, WithFirstByte(kFrame, '#')}}, false},
+        {"bad end", Fault::Next().BadEnd(0x0D), {{0, sim::EncodeFrameRaw(kVersionReply, sim::kFrameStart, n, 0x0D)}},
+         false},
         {"long length", Fault::Next().BadLength(3), {{0, WithLength(kVersionReply, n + 3)}}, false},
         {"short length", Fault::Next().BadLength(-1), {{0, WithLength(kVersionReply, n - 1)}}, false},
         {"drop", Fault::Next().Drop(), {}, true},
