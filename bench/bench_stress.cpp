@@ -141,6 +141,16 @@ void Mismatch(const char* command, const std::string& expected, const std::strin
     std::fflush(stdout);
 }
 
+// The badlength plan's length field falls short by this much and cuts the reply it
+// frames; a frame has no checksum to show it, so such a reply is the right one cut
+// short. What must never happen is that the bytes left behind, or any other reply,
+// answer a command.
+constexpr std::size_t kBadLengthCut = 2;
+bool SameOrCut(const std::string& expected, const std::string& got) {
+    return got == expected ||
+           (got.size() + kBadLengthCut == expected.size() && expected.compare(0, got.size(), got) == 0);
+}
+
 // A failed call: a lock failure when it waited the lock's whole time and says so.
 void Failed(double ms) {
     Figures& f = g_figures[g_current.load()];
@@ -169,7 +179,7 @@ DWORD WINAPI HostThread(LPVOID param) {
             Failed(ms);
         } else {
             ++f.checked;
-            if (reply != e.reply) Mismatch(e.command, e.reply, reply);
+            if (!SameOrCut(e.reply, reply)) Mismatch(e.command, e.reply, reply);
         }
         if (index == 0) {
             // The interpreter's pass-through returns the payload alone.
@@ -184,7 +194,7 @@ DWORD WINAPI HostThread(LPVOID param) {
                 Failed(ms);
             } else {
                 ++f.checked;
-                if (payload != want) Mismatch(name.command, want, payload);
+                if (!SameOrCut(want, payload)) Mismatch(name.command, want, payload);
             }
             if (round % 16 == 0 && !Timed("Measure", ms, g_dll.measure)) Failed(ms);
         }

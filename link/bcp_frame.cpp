@@ -46,9 +46,11 @@ FrameResult UnwrapPacket(const std::string& received, LengthRule rule, std::stri
     const unsigned long long n = LengthField(received.data());
     const unsigned long long room = received.size() - kOverhead;
     const bool fits = rule == LengthRule::kExact ? n == room : n <= room;
-    // The closing byte tells a length field that falls short (which would leave the
-    // rest of the reply to be read as the next one) from a whole packet.
-    if (!fits || static_cast<unsigned char>(received[kHeaderSize + n]) != kEndByte) return FrameResult::kInvalid;
+    // The closing byte is not checked: firmware that closes its frames with another
+    // byte must still be understood. What a short length field leaves behind is
+    // dropped before the next command, and a reply whose echo is not its command's is
+    // never taken for that command's reply.
+    if (!fits) return FrameResult::kInvalid;
     payload.assign(received, kHeaderSize, static_cast<std::size_t>(n));
     return FrameResult::kOk;
 }

@@ -38,9 +38,9 @@ enum class FrameResult {
     kInvalid    // wrong start byte, or the length does not agree by the rule
 };
 
-// Checks one received packet and, when it is good, replaces payload with its N
-// payload bytes; a packet whose byte after the payload is not kEndByte is invalid.
-// On failure payload is untouched.
+// Checks one received packet's start byte and length and, when they are good,
+// replaces payload with its N payload bytes, whatever byte follows them. On failure
+// payload is untouched.
 FrameResult UnwrapPacket(const std::string& received, LengthRule rule, std::string& payload);
 
 }  // namespace bcp

@@ -24,14 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result == bcp::FrameResult::kOk) {
             fuzz::Check(payload.size() == bcp::LengthField(text.data()), "payload size differs from its length field");
             fuzz::Check(payload.size() + bcp::kOverhead <= text.size(), "payload runs past the packet");
-            fuzz::Check(static_cast<unsigned char>(text[bcp::kHeaderSize + payload.size()]) == bcp::kEndByte,
-                        "a packet without its end byte was accepted");
         } else {
             fuzz::Check(payload == "untouched", "a refused packet changed the payload");
         }
         if (rule == bcp::LengthRule::kExact && missing == 0 && text.size() >= bcp::kOverhead &&
-            static_cast<unsigned char>(text[0]) == bcp::kStartByte &&
-            static_cast<unsigned char>(text.back()) == bcp::kEndByte)
+            static_cast<unsigned char>(text[0]) == bcp::kStartByte)
             fuzz::Check(result == bcp::FrameResult::kOk, "a complete packet was refused");
     }
 

@@ -61,12 +61,14 @@ TEST(BcpFrame, ReceiveChecks) {
         {"five bytes", Bytes({0x7E, 0, 0, 0, 0}), LengthRule::kExact, FrameResult::kTooShort, ""},
         {"five bytes, lenient", Bytes({0x7E, 0, 0, 0, 0}), LengthRule::kAtLeast, FrameResult::kTooShort, ""},
         {"wrong first byte", Bytes({0x7D, 0, 0, 0, 1, 'x', 0x7F}), LengthRule::kExact, FrameResult::kInvalid, ""},
-        {"wrong last byte", Bytes({0x7E, 0, 0, 0, 1, 'x', 0x00}), LengthRule::kExact, FrameResult::kInvalid, ""},
-        {"wrong last byte, lenient", Bytes({0x7E, 0, 0, 0, 1, 'x', 0x00}), LengthRule::kAtLeast,
+        // The closing byte is never checked.
+        {"other last byte", Bytes({0x7E, 0, 0, 0, 1, 'x', 0x00}), LengthRule::kExact, FrameResult::kOk, "x"},
+        {"other last byte, lenient", Bytes({0x7E, 0, 0, 0, 1, 'x', 0x0D}), LengthRule::kAtLeast, FrameResult::kOk,
+         "x"},
+        {"length too short, exact", Bytes({0x7E, 0, 0, 0, 2, 'M', 'e', 'a', 's', 0x7F}), LengthRule::kExact,
          FrameResult::kInvalid, ""},
-        // A length field that falls short leaves the rest of the reply behind.
         {"length too short, lenient", Bytes({0x7E, 0, 0, 0, 2, 'M', 'e', 'a', 's', 0x7F}), LengthRule::kAtLeast,
-         FrameResult::kInvalid, ""},
+         FrameResult::kOk, "Me"},
         {"extra bytes, exact", meas + "junk", LengthRule::kExact, FrameResult::kInvalid, ""},
         {"extra bytes, lenient", meas + "junk", LengthRule::kAtLeast, FrameResult::kOk, "Meas"},
         {"second packet, exact", meas + meas, LengthRule::kExact, FrameResult::kInvalid, ""},

@@ -65,6 +65,8 @@ TEST_P(LinkTest, ReceiveChecksPerLink) {
         {"empty packet", sim::Fault::Next().Empty(), {{"serial", 0}, {"bluetooth", 0}, {"usbw", 0}, {"usbq", 0}}},
         {"wrong start byte", sim::Fault::Next().BadStart(),
          {{"serial", bad}, {"bluetooth", bad}, {"usbw", bad}, {"usbq", bad}}},
+        {"another closing byte", sim::Fault::Next().BadEnd(0x0D),
+         {{"serial", 0}, {"bluetooth", 0}, {"usbw", 0}, {"usbq", 0}}},
         {"length field beyond the bytes", sim::Fault::Next().BadLength(1),
          {{"serial", bad}, {"bluetooth", bad}, {"usbw", bad}, {"usbq", bad}}},
         {"two replies at once", sim::Fault::Next().Twice(),

@@ -119,6 +119,18 @@ TEST_F(DriverOverCom, MeasureGivesTheSimulatorsValuesForBothSets) {
     EXPECT_EQ(Int("IsDataReady"), 0);
 }
 
+// Firmware that closes its frames with another byte than 0x7F is understood all the same.
+TEST_F(DriverOverCom, FramesClosedByAnotherByteConnectAndMeasure) {
+    ASSERT_EQ(Int("Disconnect"), 1);
+    Request("fault " + sim::FormatFaultOptions(sim::Fault::Matching("*").Times(0).BadEnd(0x0D)));
+    ASSERT_EQ(Int("Connect"), 1) << Text("GetLastErrorString");
+    Request("set spin " + Spectrum(7.5));
+    Request("set spex " + Spectrum(40.0));
+    ASSERT_EQ(Int("Measure"), 1) << Text("GetLastErrorString");
+    ExpectSpectra(7.5, 40.0);
+    EXPECT_EQ(Text("GetSerialNum"), "1234567");
+}
+
 TEST_F(DriverOverCom, ATriggeredMeasurementAppearsWithinOnePollCycle) {
     Request("set spin " + Spectrum(3.0));
     Request("set spex " + Spectrum(33.0));
