@@ -17,6 +17,16 @@
 #ifndef SPECTRO_DRIVER_H
 #define SPECTRO_DRIVER_H
 
+/* The spooler's header, part of a full <windows.h>, defines AddJob as a macro for its
+ * AddJobA/AddJobW. It is include-guarded, so taking it in here and dropping the macro
+ * keeps AddJob the driver's export whether <windows.h> comes before this header or
+ * after it. A host that wants the spooler's function calls AddJobA or AddJobW. */
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+#undef AddJob
+#endif
+
 #ifdef SPECTRO_BUILDING
 #define SPECTRO_API
 #elif defined(SPECTRO_IMPORT)
