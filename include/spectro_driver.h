@@ -4,18 +4,36 @@
  * text is returned. Each export's comment gives its result and failure value; after a
  * failure GetLastErrorCode and GetLastErrorString give the reason. The pair is one for the
  * whole process, so read it right after the failing call.
- * Tags: "instrument" = talks to the instrument and needs a Connect first; "lock" = holds the
- * driver's port lock for its whole run, waiting up to 15 s for another thread's call to end;
- * when that wait runs out the export returns its failure value with 20497 "LockPort FAILED".
+ * Tags: "instrument" = talks to the instrument, so needs a Connect first (unless the comment
+ * says what it does without one); "lock" = holds the driver's port lock for its whole run,
+ * waiting up to 15 s for another thread's call to end; when that wait runs out the export
+ * returns its failure value with 20497 "LockPort FAILED".
  * Threads: exports may be called from any thread; the port lock serialises the instrument
  * traffic (re-entrant for the thread that holds it) against the driver's status poll.
  * Returned texts are narrow, zero-terminated and belong to the driver: never free them. A
- * text stays valid until the same export is called again (from any thread; the last-error
- * text until the next error is recorded); copy it to keep it.
+ * text marked constant never changes; any other may change with the next call of the same
+ * export (from any thread) and with the calls its comment names; the last-error text stays
+ * until the next error is recorded. Copy a text to keep it.
+ * Loading: on the loading thread the driver calls OleInitialize, which nothing undoes, not
+ * even unloading (the call fails and changes nothing on a thread already in a multithreaded
+ * COM apartment), and SetThreadLocale with the user's interface language (SetLanguage sets
+ * the calling thread's). It starts Windows Sockets 2.2 (cleaned up at unload), appends its
+ * own folder to the process's Path when missing, and sets LC_NUMERIC to "usa" (a decimal
+ * point) in its C runtime, the system's msvcrt.dll, so a host on msvcrt.dll sees that too.
  * Unloading: call Disconnect before FreeLibrary; it returns once the status thread has ended.
  */
 #ifndef SPECTRO_DRIVER_H
 #define SPECTRO_DRIVER_H
+
+/* The spooler's header, part of a full <windows.h>, defines AddJob as a macro for its
+ * AddJobA/AddJobW. It is include-guarded, so taking it in here and dropping the macro
+ * keeps AddJob the driver's export whether <windows.h> comes before this header or
+ * after it. A host that wants the spooler's function calls AddJobA or AddJobW. */
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+#undef AddJob
+#endif
 
 #ifdef SPECTRO_BUILDING
 #define SPECTRO_API
@@ -30,7 +48,7 @@
 extern "C" {
 #endif
 
-/* Older interface. */
+/* Older interface, layered on the plain exports: "lock" here means the plain exports it calls take it. */
 /* sets legacy mode and connects; on failure a box, the configuration dialog and one more try; 1 connected,
    or 0; instrument, lock */
 SPECTRO_API int SPECTRO_CALL Instrument_Initialize(int unused);
@@ -49,7 +67,7 @@ SPECTRO_API int SPECTRO_CALL Instrument_GetLoWavelength(void); /* 400 (nm) */
 SPECTRO_API int SPECTRO_CALL Instrument_GetHiWavelength(void); /* 700 (nm) */
 /* copies GetSerialNum's text, "" on failure; buffer of 128 bytes; instrument, lock */
 SPECTRO_API void SPECTRO_CALL Instrument_GetSerialNo(char* buffer);
-/* copies the model string (the reported model once identified); no size check; no instrument */
+/* copies the model string "Zu47VE+ZUZ": 11 bytes with the terminator; no instrument */
 SPECTRO_API void SPECTRO_CALL Instrument_GetModel(char* buffer);
 SPECTRO_API int SPECTRO_CALL Instrument_IsReflectance(void); /* 1 */
 /* SendCommand's reply copied whole into reply (no size check); 1 when not empty; a box and 0 when not
@@ -67,13 +85,15 @@ SPECTRO_API const char* SPECTRO_CALL GetInterfaceVersion(void); /* the constant 
 SPECTRO_API int SPECTRO_CALL GetLastErrorCode(void);
 /* text of the last error, valid until the next one is recorded; no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetLastErrorString(void);
-/* language (Windows language id) of the driver's boxes and dialogs; always 1 */
+/* language (Windows language id) of the driver's boxes and dialogs, also set as the calling thread's
+   locale; always 1 */
 SPECTRO_API int SPECTRO_CALL SetLanguage(unsigned short languageId);
 SPECTRO_API void SPECTRO_CALL EnableSkin(int enable); /* no effect */
 
 /* Connection. */
 /* opens the link, identifies the instrument, starts the status poll; 1, or 0 (20488 wrong model); a box on
-   failure unless HIDEUI; instrument, lock */
+   failure while boxes are on (see SetConfiguration); rewrites GetSerialNum's and Execute's texts;
+   instrument, lock */
 SPECTRO_API int SPECTRO_CALL Connect(void);
 /* closes the link and waits for the status thread to end; always 1; no lock */
 SPECTRO_API int SPECTRO_CALL Disconnect(void);
@@ -100,10 +120,11 @@ SPECTRO_API int SPECTRO_CALL GetWavelengthValue(int index);
 /* stops on-instrument sample storing, shows the measure screen (at once on models without screens); 1, or 0;
    instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetNormalMode(void);
-/* text describing the instrument, its calibration and configuration; "" on lock time-out; lock, no
-   instrument */
+/* text describing the instrument, its calibration and configuration; "" on lock time-out; also rewritten by
+   Execute; lock, no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetMeasAttributes(void);
-/* the instrument's serial number; "" on failure; instrument, lock */
+/* the instrument's serial number; "" on failure; also rewritten by Connect and Instrument_GetSerialNo;
+   instrument, lock */
 SPECTRO_API const char* SPECTRO_CALL GetSerialNum(void);
 
 /* Calibration. */
@@ -134,17 +155,19 @@ SPECTRO_API const char* SPECTRO_CALL GetCalibrationStandard(void); /* the consta
 /* the configuration dialog (lock held while open), then its choices to a connected instrument; 1, or 0
    (20508 cancelled, 20514 no display to show it on, or a command failed); instrument, lock */
 SPECTRO_API int SPECTRO_CALL Configure(void);
-/* the stored configuration code; "" on lock time-out; lock, no instrument */
+/* the stored configuration code; "" on lock time-out; also rewritten, with the code stored then, by
+   GetMeasAttributes, Execute and the configuration dialog; lock, no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetConfiguration(void);
-/* stores and sends a code (null: the stored one); "HIDEUI"/"SHOWUI" switch connect's box, "STOP_POLL"/
-   "START_POLL" the status poll; 1, or 0 (a command failed, 20500 not stored); instrument, lock */
+/* stores a code (null: the stored one) and sends it when connected; "HIDEUI"/"SHOWUI" switch Connect's box
+   (on at load only for a driver in %CommonProgramFiles%\Dudarid or a folder ending in HubAgentFolder),
+   "STOP_POLL"/"START_POLL" the status poll; 1, or 0 (a command failed, 20500 not stored); instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetConfiguration(const char* codes);
 /* ";"-separated setting names of the model; no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetAvailableSettings(void);
 /* ";"-separated values of a setting, "" and 20495 for an unknown one; no instrument */
 SPECTRO_API const char* SPECTRO_CALL GetSettingOptions(const char* setting);
-/* current value of a setting, "" and 20495 for an unknown one; asks the instrument only for "Transform"; no
-   lock */
+/* current value of a setting, "" and 20495 for an unknown one; asks the instrument only for "Transform"; also
+   rewritten by the configuration dialog; no lock */
 SPECTRO_API const char* SPECTRO_CALL GetOption(const char* setting);
 /* 1, or 0 (20495 unknown setting, 20496 refused value, 20481 not connected); instrument, lock */
 SPECTRO_API int SPECTRO_CALL SetOption(const char* setting, const char* value);
@@ -175,7 +198,7 @@ SPECTRO_API const char* SPECTRO_CALL GetTolPrimaryIllumObs(void); /* always "" *
 SPECTRO_API const char* SPECTRO_CALL GetTolSecondaryIllumObs(void); /* always "" */
 SPECTRO_API float SPECTRO_CALL GetTolValue(int index); /* always 0.0 */
 
-/* Samples. */
+/* Samples: the getters read the sample SetCurrentSample read last, and change with the next one. */
 /* erases the stored samples; 1 (also when none), or 0; instrument, lock */
 SPECTRO_API int SPECTRO_CALL ClearSamples(void);
 /* number of stored samples; 0 also on failure; instrument, lock */
@@ -196,13 +219,14 @@ SPECTRO_API const char* SPECTRO_CALL GetSampleAttributes(void); /* always "" */
 
 /* Commands. */
 /* runs a driver keyword or sends the line (binary part in hex after "|"); the reply, "<00>" when none; "" on
-   failure; instrument, lock */
+   failure; also rewritten by Connect; instrument, lock */
 SPECTRO_API const char* SPECTRO_CALL Execute(const char* line);
-/* one raw packet out, the next one's payload in (cut to outSize); bytes copied, 0 on failure (the link stays
-   open); instrument, lock */
+/* one raw packet out, then the payload of the next packet that arrives (cut to outSize): after a time-out
+   that can be the late reply to an earlier packet; bytes copied, 0 on failure (the link stays open);
+   instrument, lock */
 SPECTRO_API int SPECTRO_CALL ExecuteBinary(const unsigned char* data, int length, int timeoutMs, unsigned char* out, int outSize);
 /* reply to one command (time-out at least 3000 ms; its binary part after "|" in hex), also when refused
-   (code = status); "" when the link failed; instrument, lock */
+   (code = status); "" when the link failed; also rewritten by Instrument_Send; instrument, lock */
 SPECTRO_API const char* SPECTRO_CALL SendCommand(const char* command, int timeoutMs);
 
 /* Scanning (not supported: every function answers at once). */
