@@ -28,8 +28,13 @@
 /* The spooler's header, part of a full <windows.h>, defines AddJob as a macro for its
  * AddJobA/AddJobW. It is include-guarded, so taking it in here and dropping the macro
  * keeps AddJob the driver's export whether <windows.h> comes before this header or
- * after it. A host that wants the spooler's function calls AddJobA or AddJobW. */
+ * after it. A host that wants the spooler's function calls AddJobA or AddJobW.
+ * When <windows.h> is not in yet, <winsock2.h> comes first, as Windows Sockets 2 asks,
+ * so the host may still include <winsock2.h> after this header. */
 #ifdef _WIN32
+#ifndef _WINDOWS_
+#include <winsock2.h>
+#endif
 #include <windows.h>
 #include <winspool.h>
 #undef AddJob

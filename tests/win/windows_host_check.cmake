@@ -1,17 +1,20 @@
-# Compiles tests/win/windows_host.c as the eight hosts (driver header before or after
-# <windows.h>, ANSI or UNICODE, C or C++) and fails unless each object calls the
-# driver's AddJob rather than the spooler's AddJobA or AddJobW.
+# Compiles tests/win/windows_host.c as the twelve hosts (driver header before or after
+# <windows.h>, or before <winsock2.h> and <windows.h>; ANSI or UNICODE; C or C++), each
+# without a warning, and fails unless each object calls the driver's AddJob rather than
+# the spooler's AddJobA or AddJobW.
 #
 #   cmake -DC_COMPILER=... -DCXX_COMPILER=... -DNM=... -DSOURCE_DIR=... -DWORK_DIR=... -P windows_host_check.cmake
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(failures "")
-foreach(order windows_first header_first)
+foreach(order windows_first header_first winsock2_after)
     foreach(charset ansi unicode)
         foreach(language c cxx)
             set(host ${order}_${charset}_${language})
             set(flags -c -Wall -Werror -I${SOURCE_DIR}/include)
             if(order STREQUAL "windows_first")
                 list(APPEND flags -DHOST_WINDOWS_FIRST)
+            elseif(order STREQUAL "winsock2_after")
+                list(APPEND flags -DHOST_WINSOCK2_AFTER)
             endif()
             if(charset STREQUAL "unicode")
                 list(APPEND flags -DUNICODE -D_UNICODE)
