@@ -4,10 +4,11 @@
 // Receive waits 2 s for a reply that never comes. Run under wine with SPECTRO_SOURCE
 // or SPECTRO_SIM set, like the link tests.
 //
-// The port takes one opener at a time, so the driver and the raw client take turns in
-// blocks of rounds, each pair in the other order from the last: load from other
-// programs on the machine then falls on both alike, and the ratio of the medians of
-// one run is a fair comparison.
+// The driver and the raw client take turns in short blocks of rounds, each pair of
+// blocks in the other order from the last, so load from other programs on a shared
+// machine falls on both alike and one run gives a fair ratio of their medians. Both
+// hold the port open at once (wine does not refuse a second handle of a serial port),
+// so a turn costs no open.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,8 +23,9 @@
 
 namespace {
 
-constexpr int kBlocks = 10;
-constexpr int kBlockRounds = 100;
+constexpr int kWarmUpRounds = 20;
+constexpr int kBlockRounds = 20;
+constexpr int kPairsPerTenth = 5;
 
 // The least a client must do: write the frame, read the header, read the rest.
 bool RawExchange(HANDLE port, const std::string& packet) {
@@ -36,20 +38,6 @@ bool RawExchange(HANDLE port, const std::string& packet) {
     return ReadFile(port, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) && n == rest.size();
 }
 
-// One block of the raw client on its own handle of the port; false when it cannot open it.
-bool RawBlock(const char* port, bench::Trips& block) {
-    HANDLE raw = CreateFileA(port, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return false;
-    COMMTIMEOUTS timeouts;
-    std::memset(&timeouts, 0, sizeof timeouts);
-    timeouts.ReadTotalTimeoutConstant = 2000;
-    SetCommTimeouts(raw, &timeouts);
-    const std::string packet = bcp::BuildPacket("version", 7);
-    block.Run(kBlockRounds, [&] { return RawExchange(raw, packet); });
-    CloseHandle(raw);
-    return true;
-}
-
 void Print(const char* what, const bench::Figures& f) {
     std::printf("%-28s %5.0f commands/s, median %.3f ms, %d failed\n", what, f.perSecond, f.medianMs, f.failures);
 }
@@ -59,42 +47,53 @@ void Print(const char* what, const bench::Figures& f) {
 int main() {
     std::string error;
     auto serial = linktest::MakeRig("serial", error);
-    if (!serial) {
+    if (!serial || !serial->Open()) {
         std::printf("serial rig unavailable: %s\n", error.c_str());
         return 1;
     }
     CTransport& link = serial->Link();
     char port[32];
     std::snprintf(port, sizeof port, "\\\\.\\COM%d", 50 + static_cast<int>(GetCurrentProcessId() % 150));
-
+    HANDLE raw = CreateFileA(port, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) {
+        std::printf("raw client cannot open %s\n", port);
+        return 1;
+    }
+    COMMTIMEOUTS timeouts;
+    std::memset(&timeouts, 0, sizeof timeouts);
+    timeouts.ReadTotalTimeoutConstant = 2000;
+    SetCommTimeouts(raw, &timeouts);
+    const std::string packet = bcp::BuildPacket("version", 7);
     std::string reply;
-    bench::Trips driver, client;
-    std::vector<double> blockRatios;
-    for (int b = 0; b < kBlocks; ++b) {
-        bench::Trips driverBlock, clientBlock;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (b % 2 == 0)) {
-                if (!serial->Open()) {
-                    std::printf("serial link cannot open: %s\n", link.GetErrorText().c_str());
-                    return 1;
-                }
-                driverBlock.Run(kBlockRounds, [&] { return link.Transact("version", reply, 2000, 0) == 1; });
-                link.ClosePort();
-            } else if (!RawBlock(port, clientBlock)) {
-                std::printf("raw client cannot open %s\n", port);
-                return 1;
+    auto driverExchange = [&] { return link.Transact("version", reply, 2000, 0) == 1; };
+    auto rawExchange = [&] { return RawExchange(raw, packet); };
+
+    bench::Trips warmUp, driver, client;
+    warmUp.Run(kWarmUpRounds, driverExchange);
+    warmUp.Run(kWarmUpRounds, rawExchange);
+    std::vector<double> tenthRatios;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        bench::Trips driverTenth, clientTenth;
+        for (int pair = 0; pair < kPairsPerTenth; ++pair) {
+            if (pair % 2 == 0) {
+                driverTenth.Run(kBlockRounds, driverExchange);
+                clientTenth.Run(kBlockRounds, rawExchange);
+            } else {
+                clientTenth.Run(kBlockRounds, rawExchange);
+                driverTenth.Run(kBlockRounds, driverExchange);
             }
         }
-        blockRatios.push_back(driverBlock.Summary().medianMs / clientBlock.Summary().medianMs);
-        driver.Add(driverBlock);
-        client.Add(clientBlock);
+        tenthRatios.push_back(driverTenth.Summary().medianMs / clientTenth.Summary().medianMs);
+        driver.Add(driverTenth);
+        client.Add(clientTenth);
     }
+    CloseHandle(raw);
     const bench::Figures d = driver.Summary(), c = client.Summary();
     Print("serial Transact(\"version\"):", d);
     Print("raw client, same exchange:", c);
-    std::printf("driver/raw median round trip: %.3f (blocks %.3f to %.3f); rate %.1f%%\n", d.medianMs / c.medianMs,
-                *std::min_element(blockRatios.begin(), blockRatios.end()),
-                *std::max_element(blockRatios.begin(), blockRatios.end()), 100.0 * d.perSecond / c.perSecond);
+    std::printf("driver/raw median round trip: %.3f (tenths of the run %.3f to %.3f); rate %.1f%%\n",
+                d.medianMs / c.medianMs, *std::min_element(tenthRatios.begin(), tenthRatios.end()),
+                *std::max_element(tenthRatios.begin(), tenthRatios.end()), 100.0 * d.perSecond / c.perSecond);
 
     for (const char* kind : {"serial", "bluetooth", "usbw", "usbq"}) {
         auto rig = std::string(kind) == "serial" ? std::move(serial) : linktest::MakeRig(kind, error);
