@@ -176,6 +176,19 @@ TEST_P(LinkTest, EveryTransactionGetsItsOwnReply) {
     }
 }
 
+// The echo word cannot tell a stray copy of a reply from the answer to a command of the
+// same first word; only the input dropped before the send keeps it from answering.
+TEST_P(LinkTest, DoubledReplyNeverAnswersTheNextCommandOfItsWord) {
+    // The kernel-driver link reads both copies at once and rejects the frame.
+    if (GetParam() == "usbq") return;
+    rig_->Arm(sim::Fault::Matching("SerialNum Get Inst").Twice());
+    std::string reply;
+    ASSERT_EQ(Link().Transact("SerialNum Get Inst", reply, 3000, 0), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply.rfind("SerialNum 0x0 1234567", 0), 0u) << reply;
+    ASSERT_EQ(Link().Transact("SerialNum Get Cal", reply, 3000, 0), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply.rfind("SerialNum 0x0 C7654321", 0), 0u) << reply;
+}
+
 TEST_P(LinkTest, EmptyReplyFailsWithACode) {
     rig_->Arm(sim::Fault::Next().Empty());
     std::string reply;
