@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kWarmUpRounds = 20;
 constexpr int kBlockRounds = 20;
-constexpr int kPairsPerTenth = 5;
+constexpr int kPairsPerTenth = 10;
 
 // The least a client must do: write the frame, read the header, read the rest.
 bool RawExchange(HANDLE port, const std::string& packet) {
