@@ -25,22 +25,51 @@ struct Figures {
     int failures = 0;
 };
 
-// Runs `exchange` `rounds` times; it returns false for a failed round.
+// Round trips gathered over one or more blocks of rounds, so blocks of two exchanges
+// can take turns and still be summed up each on its own.
+class Trips {
+public:
+    // Runs `exchange` `rounds` times; it returns false for a failed round.
+    template <class Exchange>
+    void Run(int rounds, Exchange exchange) {
+        for (int i = 0; i < rounds; ++i) {
+            const double a = NowMs();
+            if (!exchange()) ++failures_;
+            const double trip = NowMs() - a;
+            ms_.push_back(trip);
+            totalMs_ += trip;
+        }
+    }
+    // Takes in the rounds of another block.
+    void Add(const Trips& other) {
+        ms_.insert(ms_.end(), other.ms_.begin(), other.ms_.end());
+        totalMs_ += other.totalMs_;
+        failures_ += other.failures_;
+    }
+    // The rate over the time spent in the rounds, and their median.
+    Figures Summary() const {
+        Figures figures;
+        if (ms_.empty()) return figures;
+        std::vector<double> sorted = ms_;
+        std::sort(sorted.begin(), sorted.end());
+        figures.medianMs = sorted[sorted.size() / 2];
+        figures.perSecond = totalMs_ > 0 ? static_cast<double>(ms_.size()) * 1000.0 / totalMs_ : 0;
+        figures.failures = failures_;
+        return figures;
+    }
+
+private:
+    std::vector<double> ms_;
+    double totalMs_ = 0;
+    int failures_ = 0;
+};
+
+// Runs `exchange` `rounds` times in one block; it returns false for a failed round.
 template <class Exchange>
 Figures Measure(int rounds, Exchange exchange) {
-    std::vector<double> trips;
-    Figures figures;
-    const double start = NowMs();
-    for (int i = 0; i < rounds; ++i) {
-        const double a = NowMs();
-        if (!exchange()) ++figures.failures;
-        trips.push_back(NowMs() - a);
-    }
-    const double elapsed = NowMs() - start;
-    std::sort(trips.begin(), trips.end());
-    figures.medianMs = trips[trips.size() / 2];
-    figures.perSecond = rounds * 1000.0 / elapsed;
-    return figures;
+    Trips trips;
+    trips.Run(rounds, exchange);
+    return trips.Summary();
 }
 
 // The simulator program on COM<comPort> and the real DLL in a sandbox of its own whose

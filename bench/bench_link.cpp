@@ -3,8 +3,15 @@
 // client on the same pseudo-terminal; then the CPU time each link uses while one
 // Receive waits 2 s for a reply that never comes. Run under wine with SPECTRO_SOURCE
 // or SPECTRO_SIM set, like the link tests.
+//
+// The driver and the raw client take turns in short blocks of rounds, each pair of
+// blocks in the other order from the last, so load from other programs on a shared
+// machine falls on both alike and one run gives a fair ratio of their medians. Both
+// hold the port open at once (wine does not refuse a second handle of a serial port),
+// so a turn costs no open.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +23,9 @@
 
 namespace {
 
-constexpr int kRounds = 300;
+constexpr int kWarmUpRounds = 20;
+constexpr int kBlockRounds = 20;
+constexpr int kPairsPerTenth = 10;
 
 // The least a client must do: write the frame, read the header, read the rest.
 bool RawExchange(HANDLE port, const std::string& packet) {
@@ -29,6 +38,10 @@ bool RawExchange(HANDLE port, const std::string& packet) {
     return ReadFile(port, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) && n == rest.size();
 }
 
+void Print(const char* what, const bench::Figures& f) {
+    std::printf("%-28s %5.0f commands/s, median %.3f ms, %d failed\n", what, f.perSecond, f.medianMs, f.failures);
+}
+
 }  // namespace
 
 int main() {
@@ -39,15 +52,8 @@ int main() {
         return 1;
     }
     CTransport& link = serial->Link();
-    std::string reply;
-    const bench::Figures driver =
-        bench::Measure(kRounds, [&] { return link.Transact("version", reply, 2000, 0) == 1; });
-    std::printf("serial Transact(\"version\"): %.0f commands/s, median %.3f ms, %d failed\n", driver.perSecond,
-                driver.medianMs, driver.failures);
-
     char port[32];
     std::snprintf(port, sizeof port, "\\\\.\\COM%d", 50 + static_cast<int>(GetCurrentProcessId() % 150));
-    link.ClosePort();
     HANDLE raw = CreateFileA(port, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (raw == INVALID_HANDLE_VALUE) {
         std::printf("raw client cannot open %s\n", port);
@@ -58,11 +64,36 @@ int main() {
     timeouts.ReadTotalTimeoutConstant = 2000;
     SetCommTimeouts(raw, &timeouts);
     const std::string packet = bcp::BuildPacket("version", 7);
-    const bench::Figures client = bench::Measure(kRounds, [&] { return RawExchange(raw, packet); });
+    std::string reply;
+    auto driverExchange = [&] { return link.Transact("version", reply, 2000, 0) == 1; };
+    auto rawExchange = [&] { return RawExchange(raw, packet); };
+
+    bench::Trips warmUp, driver, client;
+    warmUp.Run(kWarmUpRounds, driverExchange);
+    warmUp.Run(kWarmUpRounds, rawExchange);
+    std::vector<double> tenthRatios;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        bench::Trips driverTenth, clientTenth;
+        for (int pair = 0; pair < kPairsPerTenth; ++pair) {
+            if (pair % 2 == 0) {
+                driverTenth.Run(kBlockRounds, driverExchange);
+                clientTenth.Run(kBlockRounds, rawExchange);
+            } else {
+                clientTenth.Run(kBlockRounds, rawExchange);
+                driverTenth.Run(kBlockRounds, driverExchange);
+            }
+        }
+        tenthRatios.push_back(driverTenth.Summary().medianMs / clientTenth.Summary().medianMs);
+        driver.Add(driverTenth);
+        client.Add(clientTenth);
+    }
     CloseHandle(raw);
-    std::printf("raw client, same exchange:  %.0f commands/s, median %.3f ms, %d failed\n", client.perSecond,
-                client.medianMs, client.failures);
-    std::printf("driver/raw rate: %.1f%%\n", 100.0 * driver.perSecond / client.perSecond);
+    const bench::Figures d = driver.Summary(), c = client.Summary();
+    Print("serial Transact(\"version\"):", d);
+    Print("raw client, same exchange:", c);
+    std::printf("driver/raw median round trip: %.3f (tenths of the run %.3f to %.3f); rate %.1f%%\n",
+                d.medianMs / c.medianMs, *std::min_element(tenthRatios.begin(), tenthRatios.end()),
+                *std::max_element(tenthRatios.begin(), tenthRatios.end()), 100.0 * d.perSecond / c.perSecond);
 
     for (const char* kind : {"serial", "bluetooth", "usbw", "usbq"}) {
         auto rig = std::string(kind) == "serial" ? std::move(serial) : linktest::MakeRig(kind, error);

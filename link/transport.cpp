@@ -9,15 +9,13 @@ CTransport::~CTransport() {
 }
 
 void CTransport::CancelWaits() {
+    cancelled_ = true;
     if (cancelEvent_ != nullptr) SetEvent(cancelEvent_);
 }
 
 void CTransport::AllowWaits() {
     if (cancelEvent_ != nullptr) ResetEvent(cancelEvent_);
-}
-
-bool CTransport::WaitsCancelled() {
-    return cancelEvent_ != nullptr && WaitForSingleObject(cancelEvent_, 0) == WAIT_OBJECT_0;
+    cancelled_ = false;
 }
 
 bool CTransport::PauseUnlessCancelled(unsigned ms) {

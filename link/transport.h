@@ -33,7 +33,8 @@ public:
     // once, until the next OpenPort allows them again. Any thread may call these.
     void CancelWaits();
     void AllowWaits();
-    bool WaitsCancelled();
+    // Reads the flag alone: a check between reads costs no system call.
+    bool WaitsCancelled() const { return cancelled_; }
     // Sleeps ms, or less when the waits are cancelled; false when they are.
     bool PauseUnlessCancelled(unsigned ms);
 
@@ -57,8 +58,11 @@ protected:
     std::string errorText_;
     CriticalSection errorLock_;
 
-    // Manual-reset event, set while waits are cancelled; null when it could not be
-    // created, and then waits are never cut short.
+    // Set while waits are cancelled: the flag for the checks between reads, the
+    // manual-reset event for the waits that block. CancelWaits sets the flag before
+    // the event, so a wait the event ends always finds the flag set. The event is null
+    // when it could not be made, and then only the checks see a cancel.
+    std::atomic<bool> cancelled_{false};
     HANDLE cancelEvent_;
     std::atomic<bool> unsent_{false};
 };

@@ -112,6 +112,38 @@ TEST_P(StreamLinkTest, SecondPacketOfTwoIsKeptForTheNextReceive) {
     EXPECT_EQ(first.compare(0, 12, "version 0x0 "), 0) << first;
 }
 
+// A disconnect cancels the waits from another thread while a read waits for a late
+// reply: the read ends within one of its read steps and every later read fails at
+// once, until waits are allowed again and the late reply can be read.
+TEST_P(StreamLinkTest, CancelEndsAWaitingRead) {
+    rig_->Arm(sim::Fault::Matching("version").Delay(1500));
+    ASSERT_EQ(Link().SendPacket("version", 0), 1);
+    int result = -1;
+    ULONGLONG took = 0;
+    std::thread reader([&] {
+        std::string payload;
+        const ULONGLONG start = Now();
+        result = Link().RecvPacket(payload, 5000);
+        took = Now() - start;
+    });
+    Sleep(300);
+    Link().CancelWaits();
+    reader.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Link().GetErrorCode(), err::kRecvNotConnected);
+    EXPECT_GE(took, 290u);
+    EXPECT_LT(took, 1000u) << "the read waited for the late reply";
+
+    std::string payload;
+    const ULONGLONG start = Now();
+    EXPECT_EQ(Link().RecvPacket(payload, 2000), 0);
+    EXPECT_LT(Now() - start, 500u);
+
+    Link().AllowWaits();
+    ASSERT_EQ(Link().RecvPacket(payload, 3000), 1) << Link().GetErrorText();
+    EXPECT_EQ(payload.rfind("version 0x0 ", 0), 0u) << payload;
+}
+
 // A reply that comes after its command timed out, or a second copy of one, answers a
 // command that is over: every later transaction still gets its own reply.
 TEST_P(LinkTest, EveryTransactionGetsItsOwnReply) {
@@ -144,6 +176,19 @@ TEST_P(LinkTest, EveryTransactionGetsItsOwnReply) {
         ASSERT_EQ(Link().Transact("SerialNum Get Inst", reply, 3000, 0), 1) << Link().GetErrorText();
         EXPECT_EQ(reply.rfind("SerialNum 0x0 ", 0), 0u) << reply;
     }
+}
+
+// The echo word cannot tell a stray copy of a reply from the answer to a command of the
+// same first word; only the input dropped before the send keeps it from answering.
+TEST_P(LinkTest, DoubledReplyNeverAnswersTheNextCommandOfItsWord) {
+    // The kernel-driver link reads both copies at once and rejects the frame.
+    if (GetParam() == "usbq") return;
+    rig_->Arm(sim::Fault::Matching("SerialNum Get Inst").Twice());
+    std::string reply;
+    ASSERT_EQ(Link().Transact("SerialNum Get Inst", reply, 3000, 0), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply.rfind("SerialNum 0x0 1234567", 0), 0u) << reply;
+    ASSERT_EQ(Link().Transact("SerialNum Get Cal", reply, 3000, 0), 1) << Link().GetErrorText();
+    EXPECT_EQ(reply.rfind("SerialNum 0x0 C7654321", 0), 0u) << reply;
 }
 
 TEST_P(LinkTest, EmptyReplyFailsWithACode) {
