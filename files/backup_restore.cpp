@@ -214,6 +214,24 @@ int RunRestore(const std::wstring& path) {
     return result;
 }
 
+// Whether the finished backup can be moved over `path` at the end: nothing there, or
+// a file that is neither read-only nor held by another program. A folder cannot be
+// replaced. The file is opened for writing and closed untouched, so its bytes and
+// times stay as they were. False with the system's reason as its last error.
+bool CanReplace(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 }  // namespace
 
 int Backup(const char* path) {
@@ -223,7 +241,8 @@ int Backup(const char* path) {
     // there survives anything that goes wrong until the new one is complete.
     TempFile output;
     const LocalPath folder = LocalPath(widePath).parent_path();
-    if (widePath.empty() || !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
+    if (widePath.empty() || !CanReplace(widePath) ||
+        !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
         return RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                  path, static_cast<unsigned>(GetLastError()));
     LogPath("Backup Path: ", path);
