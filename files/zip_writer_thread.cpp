@@ -1,5 +1,6 @@
 #include "files/zip_writer_thread.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -50,7 +51,12 @@ void ZipWriterThread::Run() {
         ZipEntryData entry = std::move(waiting_.front());
         waiting_.pop_front();
         hold.unlock();
-        const bool added = zipper_.AddDataToZip(entry.data, entry.name, entry.time, entry.attributes);
+        bool added = false;
+        // Nothing may leave this thread by an exception: it would end the host's process.
+        try {
+            added = zipper_.AddDataToZip(entry.data, entry.name, entry.time, entry.attributes);
+        } catch (const std::bad_alloc&) {
+        }
         hold.lock();
         if (!added) {
             // Nothing after a failed entry goes in: the archive would lack a file.
