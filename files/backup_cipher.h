@@ -1,9 +1,15 @@
 // The backup file's cipher: RC4 over the whole archive under the key text of the
-// connected instrument (files/backup_key.h). The same call enciphers and deciphers.
+// connected instrument (files/backup_key.h). The archive is held in memory, so a
+// backup file is read and deciphered, or enciphered and written, in one piece.
 #pragma once
+
+#include <string>
 
 #include "files/local_fs.h"
 
-// Reads `input` whole, applies RC4 and writes `output`. 1 when everything was written;
-// 0 with 21003 and the path concerned otherwise.
-int CryptBackupFile(const LocalPath& input, const LocalPath& output);
+// Reads the backup file at `path` whole and deciphers it into `archive`. 1, or 0 with
+// 21003 and the path.
+int ReadBackupFile(const LocalPath& path, std::string& archive);
+// Enciphers `archive` in place and writes it to `path`, replacing any file there. 1,
+// or 0 with 21003 and the path.
+int WriteBackupFile(const LocalPath& path, std::string& archive);

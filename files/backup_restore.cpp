@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_codes.h"
@@ -19,6 +20,7 @@
 #include "files/file_transfer.h"
 #include "files/temp_file.h"
 #include "files/unzipper.h"
+#include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 #include "ui/progress_box.h"
 
@@ -27,6 +29,9 @@ namespace {
 constexpr unsigned kListTimeoutMs = 3000;
 constexpr unsigned kFormatTimeoutMs = 10000;
 constexpr const wchar_t* kPleaseWait = L"Please Wait...";
+// A fetched file's entry carries the attributes of a file just written, as if it went
+// into the archive from a local copy.
+constexpr std::uint32_t kFetchedFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
 
 void LogPath(const char* label, const char* path) {
     if (DebugLevel() == 0) return;
@@ -46,17 +51,21 @@ int RefuseName(const char* operation, const char* kind, const std::string& name)
     return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentName, operation, kind, name.c_str());
 }
 
-// Files of the folder into the open archive, each through `transfer`.
-int BackupFolderToZip(const std::string& folder, const TempFile& transfer) {
+// Files of the folder into the archive: each is fetched into memory and handed to
+// `writer`, which deflates it while the next one comes over the link.
+int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer) {
     if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
     const std::vector<std::string> names = GetFolderFileList(folder);
     if (LastErrorCode() != 0) return 0;
     for (const std::string& name : names) {
-        if (!FileGet(folder, name, transfer.Path())) return 0;
-        if (!theZipper.AddFileToZip(transfer.Path(), folder + "\\" + name))
-            return RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
+        ZipEntryData entry;
+        if (!FileGetData(folder, name, entry.data)) return 0;
+        entry.name = folder + "\\" + name;
+        entry.time = LocalTimeNow();
+        entry.attributes = kFetchedFileAttributes;
+        if (!writer.Add(std::move(entry))) return RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
         ++g_fileProgress.done;
-        if (!UpdateProgressValue(g_fileProgress.done)) return 0;
+        if (!SetProgressValue(g_fileProgress.done)) return 0;
     }
     return 1;
 }
@@ -76,33 +85,39 @@ int CountBackupFiles(const std::vector<std::string>& folders) {
     return 1;
 }
 
+// The archive is built in memory and written, enciphered, to `output` in one piece.
 int RunBackup(const std::wstring& path, const TempFile& output) {
-    TempFile archive;
-    TempFile transfer;
-    if (!archive.Create(TempFolder(), L"bkz") || !transfer.Create(TempFolder(), L"bkf"))
-        return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
-    if (!theZipper.OpenZip(archive.Path(), false))
-        return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, PathText(archive.Path()).c_str());
+    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
+    std::string archive;
+    if (!theZipper.OpenZipInMemory(archive))
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, PathText(output.Path()).c_str());
 
     int result = 0;
-    std::vector<std::string> folders;
-    if (ListFolders(folders) && CountBackupFiles(folders) &&
-        UpdateProgressInts(L"Retrieving instrument data", kPleaseWait, g_fileProgress.done, g_fileProgress.total, 0) &&
-        ListFolders(folders)) {
-        result = 1;
-        for (const std::string& folder : folders) {
-            if (IsExcludedFromBackup(folder)) continue;
-            if (!BackupFolderToZip(folder, transfer)) {
-                result = 0;
-                break;
+    {
+        // Ends before the archive is closed: the writer's thread uses theZipper.
+        ZipWriterThread writer(theZipper);
+        std::vector<std::string> folders;
+        // The box comes up while the first files come over.
+        if (ListFolders(folders) && CountBackupFiles(folders) &&
+            StartProgressInts(L"Retrieving instrument data", kPleaseWait, g_fileProgress.done, g_fileProgress.total,
+                              0) &&
+            ListFolders(folders)) {
+            result = 1;
+            for (const std::string& folder : folders) {
+                if (IsExcludedFromBackup(folder)) continue;
+                if (!BackupFolderToZip(folder, writer)) {
+                    result = 0;
+                    break;
+                }
             }
         }
+        if (result && !writer.Finish()) result = RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
     }
     if (result) {
         result = theZipper.CloseZip()
-                     ? CryptBackupFile(archive.Path(), output.Path())
+                     ? WriteBackupFile(output.Path(), archive)
                      : RecordFileFailure(err::kBackupFile, errtext::kBackupWriteOutput,
-                                         PathText(archive.Path()).c_str(), static_cast<unsigned>(GetLastError()));
+                                         PathText(output.Path()).c_str(), static_cast<unsigned>(GetLastError()));
     }
     if (result && !MoveFileExW(output.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         result = RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
@@ -153,9 +168,10 @@ int FormatInstrumentFolders() {
     return 1;
 }
 
-int SendArchiveEntries(const TempFile& entry) {
+int SendArchiveEntries() {
     if (!theUnzipper.GotoFirstFile())
         return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
+    std::string data;
     for (int n = 1;; ++n) {
         ZipEntryInfo info;
         if (!theUnzipper.GetFileInfo(info))
@@ -164,12 +180,12 @@ int SendArchiveEntries(const TempFile& entry) {
         if (!info.isFolder) {
             if (!SplitArchiveEntryName(info.name, folder, file))
                 return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
-            if (!theUnzipper.UnzipFile(entry.Path()))
+            if (!theUnzipper.ReadCurrentFile(data))
                 return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
-            if (folder != kFactoryFolder && !FileSet(folder, file, entry.Path())) return 0;
+            if (folder != kFactoryFolder && !FileSetData(folder, file, data)) return 0;
         }
         g_fileProgress.done = n;
-        if (!UpdateProgressValue(n)) return 0;
+        if (!SetProgressValue(n)) return 0;
         if (!theUnzipper.GotoNextFile()) {
             if (n != g_fileProgress.total)
                 return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFileCount);
@@ -181,37 +197,49 @@ int SendArchiveEntries(const TempFile& entry) {
 // The zip signature at the start, and the end record as the file's last 22 bytes:
 // a backup's archive carries no comment, so anything behind that record, or a record
 // claiming a comment, is damage that the zip reader would pass over.
-bool HasArchiveFrame(const LocalPath& archive) {
-    std::FILE* file = OpenLocalFile(archive, "rb", ShareMode::Readers);
-    if (!file) return false;
-    unsigned char head[2] = {};
-    unsigned char end[22] = {};
-    bool ok = std::fread(head, 1, 2, file) == 2 && head[0] == 'P' && head[1] == 'K' &&
-              SeekLocalFile(file, -static_cast<std::int64_t>(sizeof end), SEEK_END) == 0 &&
-              std::fread(end, 1, sizeof end, file) == sizeof end;
-    std::fclose(file);
-    static const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
-    return ok && std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 && end[21] == 0;
+bool HasArchiveFrame(const std::string& archive) {
+    constexpr std::size_t kEndRecord = 22;
+    static const char kEndSignature[4] = {'P', 'K', 5, 6};
+    if (archive.size() < kEndRecord || archive[0] != 'P' || archive[1] != 'K') return false;
+    const char* end = archive.data() + archive.size() - kEndRecord;
+    return std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 && end[21] == 0;
 }
 
+// The backup is deciphered into memory and read from there.
 int RunRestore(const std::wstring& path) {
-    TempFile archive;
-    TempFile entry;
-    if (!archive.Create(TempFolder(), L"rsz") || !entry.Create(TempFolder(), L"rsf"))
-        return RecordFileFailure(err::kTempFolder, errtext::kRestoreTempFolder);
-    if (!CryptBackupFile(path, archive.Path())) return 0;
+    std::string archive;
+    if (!ReadBackupFile(path, archive)) return 0;
     // Under another instrument's key, or after a firmware change, the deciphered bytes
     // are no zip archive; the checks of ValidateArchive catch what this lets through.
-    if (!HasArchiveFrame(archive.Path()) || !theUnzipper.OpenZip(archive.Path()))
+    if (!HasArchiveFrame(archive) || !theUnzipper.OpenZipInMemory(archive))
         return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
 
     g_fileProgress.done = 0;
     g_fileProgress.total = theUnzipper.GetFileCount();
+    // The box comes up while the first files go over.
     const int result = ValidateArchive() && FormatInstrumentFolders() &&
-                       UpdateProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
-                       SendArchiveEntries(entry);
+                       StartProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
+                       SendArchiveEntries();
     theUnzipper.CloseZip();
     return result;
+}
+
+// Whether the finished backup can be moved over `path` at the end: nothing there, or
+// a file that is neither read-only nor held by another program. A folder cannot be
+// replaced. The file is opened for writing and closed untouched, so its bytes and
+// times stay as they were. False with the system's reason as its last error.
+bool CanReplace(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
 }
 
 }  // namespace
@@ -223,7 +251,8 @@ int Backup(const char* path) {
     // there survives anything that goes wrong until the new one is complete.
     TempFile output;
     const LocalPath folder = LocalPath(widePath).parent_path();
-    if (widePath.empty() || !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
+    if (widePath.empty() || !CanReplace(widePath) ||
+        !output.Create(folder.empty() ? LocalPath(L".") : folder, L"bkn"))
         return RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                  path, static_cast<unsigned>(GetLastError()));
     LogPath("Backup Path: ", path);

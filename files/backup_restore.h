@@ -11,7 +11,8 @@
 // The path is narrow text that may carry "\u" escapes.
 //
 // A failed or cancelled backup leaves any earlier file at the path as it was: the new
-// file is written beside it and moved into place only once it is complete.
+// file is written beside it and moved into place only once it is complete. A path that
+// cannot take it (a folder, a read-only file) fails before any command is sent.
 int Backup(const char* path);
 // Reads and checks the whole archive (every entry to its end, its CRC, every name of
 // the form folder\file) before it formats any folder of the instrument, so a damaged

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/error_codes.h"
 #include "base/text_util.h"
@@ -78,6 +80,56 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
     }
 }
 
+namespace {
+
+// The exchanges of one "File Get", each chunk's bytes handed to `sink`, which returns
+// false when it could not take them. 1 when the whole file came over.
+template <class Sink>
+int GetChunks(const std::string& folder, const std::string& file, Sink&& sink) {
+    std::string reply;
+    if (RunFileCommand("File Get " + folder + " " + file + " !", reply, kGetOpenTimeoutMs) != 0) return 0;
+    // The count tells how many chunks still follow, so it falls with every chunk; one
+    // that does not would keep the loop going for ever.
+    long previous = -1;
+    const std::string chunkCommand = "File Get " + folder + " " + file;
+    for (;;) {
+        if (RunFileCommand(chunkCommand, reply, kChunkTimeoutMs) != 0) return 0;
+        FileChunk chunk;
+        if (const char* failure = ParseFileChunk(reply, chunk)) return RecordFileFailure(err::kNoBinaryData, "%s", failure);
+        if (previous >= 0 && chunk.remaining >= previous)
+            return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetCountStuck, chunk.remaining, previous);
+        previous = chunk.remaining;
+        const std::size_t n = reply.size() - chunk.dataOffset;
+        if (n > 0 && !sink(reply.data() + chunk.dataOffset, n))
+            return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
+        if (chunk.remaining <= 0) return 1;
+    }
+}
+
+// The exchanges of one "File Put" of `size` bytes, which `read` copies, up to the
+// count asked for, to where it is told. 1 when every chunk was accepted.
+template <class Reader>
+int PutChunks(const std::string& folder, const std::string& file, std::int64_t size, Reader&& read) {
+    std::vector<char> buffer(kSendBufferBytes);
+    bool first = true;
+    for (std::int64_t follow = size / static_cast<std::int64_t>(kChunkBytes); follow >= 0; --follow) {
+        const int textLength = std::snprintf(buffer.data(), buffer.size(), first ? "File Put %s %s %lld ! |"
+                                                                                : "File Put %s %s %lld |",
+                                             folder.c_str(), file.c_str(), static_cast<long long>(follow));
+        first = false;
+        // The names are bounded (kMaxInstrumentNameLength), so the text always leaves
+        // room for a whole chunk.
+        std::size_t n = 0;
+        if (!read(buffer.data() + textLength, kChunkBytes, n)) return RecordFileFailure(err::kFileAccess, errtext::kFileSetRead);
+        std::string reply;
+        if (g_instrument.RunCommand(buffer.data(), reply, kChunkTimeoutMs, textLength + static_cast<int>(n)) != 0)
+            return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int FileGet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
     if (NamesRefused("FileGet", folder, file)) return 0;
     LocalPath failedFolder;
@@ -88,39 +140,25 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
     if (!out)
         return RecordFileFailure(err::kFileAccess, errtext::kFileGetOpen,
                                  PathText(localPath).c_str(), static_cast<unsigned>(GetLastError()));
-
-    std::string reply;
-    int ok = RunFileCommand("File Get " + folder + " " + file + " !", reply, kGetOpenTimeoutMs) == 0;
-    // The count tells how many chunks still follow, so it falls with every chunk; one
-    // that does not would keep the loop going for ever.
-    long previous = -1;
-    const std::string chunkCommand = "File Get " + folder + " " + file;
-    while (ok) {
-        if (RunFileCommand(chunkCommand, reply, kChunkTimeoutMs) != 0) {
-            ok = 0;
-            break;
-        }
-        FileChunk chunk;
-        if (const char* failure = ParseFileChunk(reply, chunk)) {
-            ok = RecordFileFailure(err::kNoBinaryData, "%s", failure);
-            break;
-        }
-        if (previous >= 0 && chunk.remaining >= previous) {
-            ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetCountStuck, chunk.remaining,
-                                   previous);
-            break;
-        }
-        previous = chunk.remaining;
-        const std::size_t n = reply.size() - chunk.dataOffset;
-        if (n > 0 && std::fwrite(reply.data() + chunk.dataOffset, 1, n, out) != n) {
-            ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
-            break;
-        }
-        if (chunk.remaining <= 0) break;
-    }
+    int ok = GetChunks(folder, file, [out](const char* data, std::size_t n) {
+        return std::fwrite(data, 1, n, out) == n;
+    });
     if (std::fclose(out) != 0 && ok)
         ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
     return ok;
+}
+
+int FileGetData(const std::string& folder, const std::string& file, std::string& data) {
+    data.clear();
+    if (NamesRefused("FileGet", folder, file)) return 0;
+    return GetChunks(folder, file, [&data](const char* bytes, std::size_t n) {
+        try {
+            data.append(bytes, n);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    });
 }
 
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
@@ -133,28 +171,24 @@ int FileSet(const std::string& folder, const std::string& file, const LocalPath&
         std::fclose(in);
         return RecordFileFailure(err::kFileAccess, errtext::kFileSetOpen);
     }
-
-    std::vector<char> buffer(kSendBufferBytes);
-    int ok = 1;
-    bool first = true;
-    for (std::int64_t follow = size / static_cast<std::int64_t>(kChunkBytes); follow >= 0 && ok; --follow) {
-        const int textLength = std::snprintf(buffer.data(), buffer.size(), first ? "File Put %s %s %lld ! |"
-                                                                                : "File Put %s %s %lld |",
-                                             folder.c_str(), file.c_str(), static_cast<long long>(follow));
-        first = false;
-        // The names are bounded (kMaxInstrumentNameLength), so the text always leaves
-        // room for a whole chunk.
-        const std::size_t n = std::fread(buffer.data() + textLength, 1, kChunkBytes, in);
-        if (n < kChunkBytes && std::ferror(in)) {
-            ok = RecordFileFailure(err::kFileAccess, errtext::kFileSetRead);
-            break;
-        }
-        std::string reply;
-        if (g_instrument.RunCommand(buffer.data(), reply, kChunkTimeoutMs, textLength + static_cast<int>(n)) != 0)
-            ok = 0;
-    }
+    const int ok = PutChunks(folder, file, size, [in](char* to, std::size_t most, std::size_t& n) {
+        n = std::fread(to, 1, most, in);
+        return n == most || !std::ferror(in);
+    });
     std::fclose(in);
     return ok;
+}
+
+int FileSetData(const std::string& folder, const std::string& file, const std::string& data) {
+    if (NamesRefused("FileSet", folder, file)) return 0;
+    std::size_t at = 0;
+    return PutChunks(folder, file, static_cast<std::int64_t>(data.size()),
+                     [&data, &at](char* to, std::size_t most, std::size_t& n) {
+                         n = std::min(most, data.size() - at);
+                         std::memcpy(to, data.data() + at, n);
+                         at += n;
+                         return true;
+                     });
 }
 
 namespace {

@@ -21,9 +21,14 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder);
 // whole file came over; 0 otherwise, leaving what arrived in the local file.
 int FileGet(const std::string& folder, const std::string& file, const LocalPath& localPath);
 
+// The same copy into memory: `data` gets the file's bytes, or what arrived of them.
+int FileGetData(const std::string& folder, const std::string& file, std::string& data);
+
 // Copies a local file to the instrument in chunks of 8000 bytes. 1 when every chunk
 // was accepted, else 0.
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath);
+// The same copy from memory, with the same commands as for a file holding `data`.
+int FileSetData(const std::string& folder, const std::string& file, const std::string& data);
 
 // Files in all and files done of the operation running: a backup, a restore or
 // PutLocalFolder. One runs at a time (the port lock), so plain numbers do.

@@ -32,6 +32,8 @@ std::FILE* OpenLocalFile(const LocalPath& path, const char* mode, ShareMode shar
 int SeekLocalFile(std::FILE* file, std::int64_t offset, int origin);
 std::int64_t TellLocalFile(std::FILE* file);
 
+// The local time now, as a file written now carries it.
+LocalTime LocalTimeNow();
 // Zeroes `time`; false when the file does not exist, else its last-write time
 // (in local time when `local` is set).
 bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local);

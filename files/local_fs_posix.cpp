@@ -18,6 +18,21 @@ int SeekLocalFile(std::FILE* file, std::int64_t offset, int origin) {
 
 std::int64_t TellLocalFile(std::FILE* file) { return ftello(file); }
 
+namespace {
+
+LocalTime FromParts(const struct tm& parts) {
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+}  // namespace
+
+LocalTime LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    struct tm parts;
+    localtime_r(&now, &parts);
+    return FromParts(parts);
+}
+
 bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
     time = LocalTime{};
     struct stat st;
@@ -25,12 +40,7 @@ bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
     struct tm parts;
     if (local) localtime_r(&st.st_mtime, &parts);
     else gmtime_r(&st.st_mtime, &parts);
-    time.year = parts.tm_year + 1900;
-    time.month = parts.tm_mon;
-    time.day = parts.tm_mday;
-    time.hour = parts.tm_hour;
-    time.minute = parts.tm_min;
-    time.second = parts.tm_sec;
+    time = FromParts(parts);
     return true;
 }
 

@@ -16,6 +16,20 @@ int SeekLocalFile(std::FILE* file, std::int64_t offset, int origin) { return _fs
 
 std::int64_t TellLocalFile(std::FILE* file) { return _ftelli64(file); }
 
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& parts) {
+    return LocalTime{parts.wYear, parts.wMonth - 1, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond};
+}
+
+}  // namespace
+
+LocalTime LocalTimeNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return FromSystemTime(now);
+}
+
 bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
     time = LocalTime{};
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -24,12 +38,7 @@ bool GetFileWriteTime(const LocalPath& path, LocalTime& time, bool local) {
     if (local && !FileTimeToLocalFileTime(&data.ftLastWriteTime, &when)) return false;
     SYSTEMTIME parts;
     if (!FileTimeToSystemTime(&when, &parts)) return false;
-    time.year = parts.wYear;
-    time.month = parts.wMonth - 1;
-    time.day = parts.wDay;
-    time.hour = parts.wHour;
-    time.minute = parts.wMinute;
-    time.second = parts.wSecond;
+    time = FromSystemTime(parts);
     return true;
 }
 

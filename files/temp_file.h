@@ -1,5 +1,5 @@
-// Files of one backup or restore in the folder named by "TEMP" (or beside the backup
-// file): each call gets names of its own, so two hosts never share one, and the file
+// The folder named by "TEMP", and the new backup file that a backup writes beside its
+// path: each call gets a name of its own, so two hosts never share one, and the file
 // is removed when the object goes, on every path out of the operation.
 #pragma once
 

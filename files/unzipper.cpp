@@ -1,9 +1,11 @@
 #include "files/unzipper.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "files/zip_file_io.h"
+#include "files/zip_memory_io.h"
 #include <minizip/unzip.h>
 
 namespace {
@@ -44,6 +46,13 @@ bool CUnzipper::OpenZip(const LocalPath& zipPath) {
     if (ec) return false;
     zlib_filefunc64_def functions = LocalZipFileFunctions();
     unzip_ = unzOpen2_64(&full, &functions);
+    return unzip_ != nullptr;
+}
+
+bool CUnzipper::OpenZipInMemory(std::string& archive) {
+    CloseZip();
+    zlib_filefunc64_def functions = MemoryZipFileFunctions();
+    unzip_ = unzOpen2_64(&archive, &functions);
     return unzip_ != nullptr;
 }
 
@@ -101,6 +110,23 @@ bool CUnzipper::VerifyCurrentFile() {
         return true;
     });
     return ok && total == info.uncompressedSize;
+}
+
+bool CUnzipper::ReadCurrentFile(std::string& data) {
+    data.clear();
+    ZipEntryInfo info;
+    if (!GetFileInfo(info) || info.isFolder) return false;
+    try {
+        bool ok = ReadCurrentEntry(static_cast<unzFile>(unzip_), [&data](const char* block, std::size_t n) {
+            data.append(block, n);
+            return true;
+        });
+        return ok && data.size() == info.uncompressedSize;
+    } catch (const std::bad_alloc&) {
+        unzCloseCurrentFile(static_cast<unzFile>(unzip_));
+        data.clear();
+        return false;
+    }
 }
 
 bool CUnzipper::UnzipFile(const LocalPath& destination) {

@@ -1,6 +1,6 @@
 // Reads the entries of a zip archive back into local files, for the restore. After
-// OpenZip it must be positioned with GotoFirstFile; GetFileInfo, VerifyCurrentFile
-// and UnzipFile act on the current entry and do not move it. Failures are plain false
+// OpenZip it must be positioned with GotoFirstFile; GetFileInfo, VerifyCurrentFile,
+// ReadCurrentFile and UnzipFile act on the current entry and do not move it. Failures are plain false
 // results: the caller words them.
 #pragma once
 
@@ -33,6 +33,9 @@ public:
     CUnzipper& operator=(const CUnzipper&) = delete;
 
     bool OpenZip(const LocalPath& zipPath);
+    // Reads the archive held in `archive`, which must stay alive and unchanged until
+    // CloseZip.
+    bool OpenZipInMemory(std::string& archive);
     bool CloseZip();
     // Entries in the archive, folder entries included; 0 when none is open.
     int GetFileCount();
@@ -42,6 +45,9 @@ public:
     // Reads the current entry to its end: true when it inflates whole, to the size and
     // CRC-32 its header gives. Writes nothing.
     bool VerifyCurrentFile();
+    // The current entry's bytes into `data`, checked as VerifyCurrentFile checks them;
+    // false for a folder entry.
+    bool ReadCurrentFile(std::string& data);
     // Writes the current entry to `destination` (a folder entry creates the folder
     // part of `destination` only) and gives it the entry's time stamp.
     bool UnzipFile(const LocalPath& destination);

@@ -1,15 +1,18 @@
 #include "files/zipper.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
 #include "files/zip_file_io.h"
+#include "files/zip_memory_io.h"
 #include <minizip/zip.h>
 
 namespace {
 
 constexpr std::uint32_t kFolderAttribute = 0x10;
 constexpr std::size_t kBlock = 2048;
+constexpr std::size_t kMemoryPiece = std::size_t(1) << 30;
 
 zip_fileinfo EntryInfo(const LocalTime& time, std::uint32_t attributes) {
     zip_fileinfo info = {};
@@ -30,6 +33,21 @@ int OpenEntry(zipFile zip, const std::string& name, const zip_fileinfo& info) {
                                Z_DEFAULT_COMPRESSION);
 }
 
+// The entry name as stored, leading backslashes dropped; false for a name with a colon.
+bool StoredName(const std::string& given, std::string& name) {
+    if (given.find(':') != std::string::npos) return false;
+    name = given.substr(std::min(given.find_first_not_of('\\'), given.size()));
+    return true;
+}
+
+// The folder entry that goes before a file entry whose name has a folder part. Its
+// outcome does not matter: a reader makes the folder from the file entry too.
+void AddFolderEntry(zipFile zip, const std::string& name, const LocalTime& time) {
+    const std::size_t cut = name.rfind('\\');
+    if (cut == std::string::npos) return;
+    if (OpenEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK) zipCloseFileInZip(zip);
+}
+
 }  // namespace
 
 CZipper::~CZipper() { CloseZip(); }
@@ -46,19 +64,21 @@ bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
     return zip_ != nullptr;
 }
 
+bool CZipper::OpenZipInMemory(std::string& archive) {
+    CloseZip();
+    zlib_filefunc64_def functions = MemoryZipFileFunctions();
+    zip_ = zipOpen2_64(&archive, APPEND_STATUS_CREATE, nullptr, &functions);
+    return zip_ != nullptr;
+}
+
 bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName) {
     zipFile zip = static_cast<zipFile>(zip_);
-    if (!zip || entryName.find(':') != std::string::npos) return false;
-    std::string name = entryName.substr(std::min(entryName.find_first_not_of('\\'), entryName.size()));
+    std::string name;
+    if (!zip || !StoredName(entryName, name)) return false;
 
     LocalTime time;
     GetFileWriteTime(source, time, true);
-    std::size_t cut = name.rfind('\\');
-    if (cut != std::string::npos) {
-        // Its outcome does not matter: a reader makes the folder from the file entry too.
-        if (OpenEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK)
-            zipCloseFileInZip(zip);
-    }
+    AddFolderEntry(zip, name, time);
 
     const std::uint32_t attributes = GetLocalFileAttributes(source);
     std::FILE* file = OpenLocalFile(source, "rb", ShareMode::None);
@@ -81,6 +101,23 @@ bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName
         if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
     }
     std::fclose(file);
+    return ok;
+}
+
+bool CZipper::AddDataToZip(const std::string& data, const std::string& entryName, const LocalTime& time,
+                           std::uint32_t attributes) {
+    zipFile zip = static_cast<zipFile>(zip_);
+    std::string name;
+    if (!zip || !StoredName(entryName, name)) return false;
+    AddFolderEntry(zip, name, time);
+    if (OpenEntry(zip, name, EntryInfo(time, attributes)) != ZIP_OK) return false;
+    bool ok = true;
+    // Handed over whole, in pieces only because minizip takes a 32-bit length.
+    for (std::size_t at = 0; ok && at < data.size(); at += kMemoryPiece) {
+        const std::size_t n = std::min(kMemoryPiece, data.size() - at);
+        ok = zipWriteInFileInZip(zip, data.data() + at, static_cast<unsigned>(n)) == ZIP_OK;
+    }
+    if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
     return ok;
 }
 

@@ -14,10 +14,18 @@ constexpr UINT_PTR kTimerNumber = 1;
 constexpr UINT kTimerPeriodMs = 100;
 constexpr int kBarRange = 1000;  // tenths of a percent
 
-void SetItemInt(HWND window, int id, int value) {
+std::wstring IntText(int value) {
     wchar_t text[16];
     swprintf(text, 16, L"%d", value);
-    SetDlgItemTextW(window, id, text);
+    return text;
+}
+
+// Each write of a visible control repaints it, which under wine is a round trip to
+// the display: a control is written only when its text changes.
+void ShowItem(HWND window, int id, std::wstring& shown, const std::wstring& text) {
+    if (shown == text) return;
+    SetDlgItemTextW(window, id, text.c_str());
+    shown = text;
 }
 
 }  // namespace
@@ -72,21 +80,23 @@ void CCancelDlg::Refresh() {
     HWND window = window_;
     if (!window || !IsWindowVisible(window)) return;
     const ProgressState s = State();
-    SetItemInt(window, progress_ids::kHidden1, 0);
-    SetItemInt(window, progress_ids::kHidden2, 0);
-    SetItemInt(window, progress_ids::kHiddenValue, s.value);
-    SetDlgItemTextW(window, progress_ids::kTitle, s.title.c_str());
-    SetDlgItemTextW(window, progress_ids::kText, s.text.c_str());
+    ShowItem(window, progress_ids::kHidden1, shown_.hidden1, IntText(0));
+    ShowItem(window, progress_ids::kHidden2, shown_.hidden2, IntText(0));
+    ShowItem(window, progress_ids::kHiddenValue, shown_.value, IntText(s.value));
+    ShowItem(window, progress_ids::kTitle, shown_.title, s.title);
+    ShowItem(window, progress_ids::kText, shown_.text, s.text);
     if (s.total <= 0) return;
     const float percent = static_cast<float>(s.value) * 100.0f / static_cast<float>(s.total);
     wchar_t text[64];
     swprintf(text, 64, L"%1.1f%%", percent);
-    SetDlgItemTextW(window, progress_ids::kPercent, text);
+    ShowItem(window, progress_ids::kPercent, shown_.percent, text);
     // Clamped before the cast: a value far beyond the total must not overflow the
     // conversion; the bar shows full (or empty) either way.
     const float tenths = percent * 10.0f;
     const int position = tenths >= kBarRange ? kBarRange : tenths <= 0.0f ? 0 : static_cast<int>(tenths);
+    if (position == shown_.bar) return;
     SendDlgItemMessageW(window, progress_ids::kBar, PBM_SETPOS, position, 0);
+    shown_.bar = position;
 }
 
 BOOL CCancelDlg::OnInitDialog() {
@@ -111,6 +121,8 @@ BOOL CCancelDlg::OnInitDialog() {
     SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     SendMessageW(bar, PBM_SETRANGE32, 0, kBarRange);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
+    shown_ = ShownItems{};
+    shown_.percent = L"0%";
 
     timerId_ = SetTimer(window, kTimerNumber, kTimerPeriodMs, nullptr);
     return TRUE;

@@ -62,13 +62,21 @@ public:
     void RequestClose() { closeRequest_ = 1; }
     bool CloseRequested() const { return closeRequest_ != 0; }
 
-    // Box thread: writes the state into the controls while the window is visible.
+    // Box thread: writes the state into the controls while the window is visible;
+    // only the controls whose text changes are written, so a refresh that finds
+    // nothing new costs nothing.
     void Refresh();
 
     // The message with which another thread asks the box's thread for Refresh.
     static constexpr UINT kRefreshMessage = WM_APP + 1;
 
 private:
+    // What the controls show now; only the box's thread uses it.
+    struct ShownItems {
+        std::wstring hidden1, hidden2, value, title, text, percent;
+        int bar = 0;
+    };
+
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
     void OnTimer();
@@ -82,5 +90,6 @@ private:
     const HWND owner_;
     const std::wstring caption_;
     UINT_PTR timerId_ = 0;
+    ShownItems shown_;
     std::atomic<HWND> window_{nullptr};
 };

@@ -42,11 +42,15 @@ DWORD CCancelThread::WaitPumping(DWORD count, const HANDLE* handles, DWORD limit
     }
 }
 
-bool CCancelThread::Start(DWORD limitMs) {
+bool CCancelThread::Launch() {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!ready_) return false;
     thread_ = CreateThread(nullptr, 0, ThreadProc, this, 0, &threadId_);
-    if (!thread_) return false;
+    return thread_ != nullptr;
+}
+
+bool CCancelThread::Start(DWORD limitMs) {
+    if (!Launch()) return false;
     // The thread sets the event in either case; its ending without doing so counts as
     // a failure, and so does a box that is not up within the limit.
     const HANDLE both[2] = {ready_, thread_};
@@ -80,6 +84,9 @@ DWORD CCancelThread::InitInstance() {
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     opened_ = true;
     SetEvent(ready_);
+    // What the working thread set while the box was coming up: an update that found
+    // the box not yet up left it to this refresh (opened_ is set before it reads).
+    dialog_.Refresh();
 
     // One message per turn; GetMessageW waits for the next one, and the 100 ms timer
     // and the wake-up that Stop posts make sure a close request is seen.

@@ -24,6 +24,11 @@ public:
     // Starts the thread and waits, up to `limitMs`, until its box is on screen or the
     // thread has reported that it could not create it. True when the box is up.
     bool Start(DWORD limitMs);
+    // Starts the thread without waiting: the box comes up while the caller goes on,
+    // and shows the dialog's state as it then stands. False when no thread started.
+    bool Launch();
+    // True once the box is on screen; it stays false for a box that could not be made.
+    bool Up() const { return opened_; }
     // Asks the box to close and waits, up to `limitMs`, for the thread to end. True
     // when it has ended (the window is gone, the owner enabled again); false leaves a
     // thread that still runs and must not lose this object.

@@ -49,63 +49,55 @@ void LogUserAbort() {
     if (DebugLevel()) LogLine("User Abort");
 }
 
-// Joins the box's thread and frees it. A thread that does not end in time still uses
-// the object, so it is left to it; its owner is enabled here, so the host's window
-// takes input again whatever that thread does.
-void Dispose(CCancelThread* thread) {
+// Joins the box's thread and frees it; true when the thread ended without its box
+// ever coming up. A thread that does not end in time still uses the object, so it is
+// left to it; its owner is enabled here, so the host's window takes input again
+// whatever that thread does.
+bool Dispose(CCancelThread* thread) {
     if (thread->Stop(kCloseLimitMs)) {
+        const bool neverUp = !thread->Up();
         delete thread;
-        return;
+        return neverUp;
     }
     if (HWND owner = thread->Dialog().Owner()) EnableWindow(owner, TRUE);
+    return false;
 }
 
 std::wstring IntOrNull(int value) { return value < 0 ? std::wstring(L"null") : IntToWideString(value); }
 
-}  // namespace
+void LogNoBox() { LogLine("Progress box could not open; the operation goes on without it"); }
 
-int StartCancelThread(int templateId, HWND owner) {
+// 1, or 0 once the user has pressed the box's Cancel.
+int CancelResult(const CCancelDlg& dialog) {
+    if (!dialog.Cancelled()) return 1;
+    LogUserAbort();
+    return 0;
+}
+
+// StartCancelThread; without `wait` the box comes up while the caller goes on.
+int OpenBox(int templateId, HWND owner, bool wait) {
     StopCancelThread();
     CCancelThread* thread = new (std::nothrow) CCancelThread(templateId, owner, ModelCaption());
-    if (thread && thread->Start(kOpenLimitMs)) {
+    if (thread && (wait ? thread->Start(kOpenLimitMs) : thread->Launch())) {
         g_progressThread = thread;
         return 1;
     }
     if (thread) Dispose(thread);
-    LogLine("Progress box could not open; the operation goes on without it");
+    LogNoBox();
     g_progressUnavailable = true;
     return 0;
 }
 
-void StopCancelThread() {
-    g_progressUnavailable = false;
-    CCancelThread* thread = g_progressThread.exchange(nullptr);
-    if (thread) Dispose(thread);
-}
-
-void RefreshProgress(CCancelDlg* dialog) {
-    HWND window = dialog ? dialog->Window() : nullptr;
-    if (!window) return;
-    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-        dialog->Refresh();
-        return;
-    }
-    // Sent, not posted, so the box shows the update when this returns; the box's thread
-    // answers between its messages.
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, CCancelDlg::kRefreshMessage, 0, 0, SMTO_NORMAL, kRefreshLimitMs, &ignored);
-    PumpMessages();
-}
-
-int UpdateProgress(const wchar_t* ownerText, const wchar_t* title, const wchar_t* text, const wchar_t* value,
-                   const wchar_t* total, const wchar_t* mode) {
+int Update(const wchar_t* ownerText, const wchar_t* title, const wchar_t* text, const wchar_t* value,
+           const wchar_t* total, const wchar_t* mode, bool waitForBox) {
     if (!g_progressThread && g_progressUnavailable) return 1;
     bool refresh = false;
     if (!g_progressThread) {
-        if (!StartCancelThread(kProgressTemplate, OwnerFromText(ownerText))) return 1;
+        if (!OpenBox(kProgressTemplate, OwnerFromText(ownerText), waitForBox)) return 1;
         refresh = true;
     }
-    CCancelDlg& dialog = g_progressThread.load()->Dialog();
+    CCancelThread& thread = *g_progressThread.load();
+    CCancelDlg& dialog = thread.Dialog();
     if (Given(title)) {
         dialog.SetTitle(title);
         refresh = true;
@@ -126,23 +118,67 @@ int UpdateProgress(const wchar_t* ownerText, const wchar_t* title, const wchar_t
         dialog.SetMode(ReadInt(mode));
         refresh = true;
     }
-    if (refresh) RefreshProgress(&dialog);
-    if (!dialog.Cancelled()) return 1;
-    LogUserAbort();
-    return 0;
+    // A box still coming up shows the items itself once it is up.
+    if (refresh && thread.Up()) RefreshProgress(&dialog);
+    return CancelResult(dialog);
 }
 
-int UpdateProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode) {
+int UpdateInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode, bool waitForBox) {
     try {
-        return UpdateProgress(L"", title, text, IntOrNull(value).c_str(), IntOrNull(total).c_str(),
-                              IntOrNull(mode).c_str());
+        return Update(L"", title, text, IntOrNull(value).c_str(), IntOrNull(total).c_str(), IntOrNull(mode).c_str(),
+                      waitForBox);
     } catch (...) {
         return 0;
     }
 }
 
+}  // namespace
+
+int StartCancelThread(int templateId, HWND owner) { return OpenBox(templateId, owner, true); }
+
+void StopCancelThread() {
+    g_progressUnavailable = false;
+    CCancelThread* thread = g_progressThread.exchange(nullptr);
+    // A box started without waiting tells only now that it never came up.
+    if (thread && Dispose(thread)) LogNoBox();
+}
+
+void RefreshProgress(CCancelDlg* dialog) {
+    HWND window = dialog ? dialog->Window() : nullptr;
+    if (!window) return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        dialog->Refresh();
+        return;
+    }
+    // Sent, not posted, so the box shows the update when this returns; the box's thread
+    // answers between its messages.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, CCancelDlg::kRefreshMessage, 0, 0, SMTO_NORMAL, kRefreshLimitMs, &ignored);
+    PumpMessages();
+}
+
+int UpdateProgress(const wchar_t* ownerText, const wchar_t* title, const wchar_t* text, const wchar_t* value,
+                   const wchar_t* total, const wchar_t* mode) {
+    return Update(ownerText, title, text, value, total, mode, true);
+}
+
+int UpdateProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode) {
+    return UpdateInts(title, text, value, total, mode, true);
+}
+
+int StartProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode) {
+    return UpdateInts(title, text, value, total, mode, false);
+}
+
 int UpdateProgressValue(int value) {
     return UpdateProgress(nullptr, nullptr, nullptr, IntToWideString(value).c_str(), nullptr, nullptr);
+}
+
+int SetProgressValue(int value) {
+    CCancelThread* thread = g_progressThread;
+    if (!thread) return 1;
+    thread->Dialog().SetValue(value);
+    return CancelResult(thread->Dialog());
 }
 
 int IsProgressCancelled() {

@@ -36,8 +36,19 @@ int UpdateProgress(const wchar_t* ownerText, const wchar_t* title, const wchar_t
 // numbers leave their items unchanged. 0 also when anything inside failed.
 int UpdateProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode);
 
+// UpdateProgressInts for an operation that has work to do while the box comes up:
+// when no box is open it starts one without waiting for it. Until the box is up,
+// updates keep their items for it instead of showing them, and it shows them as they
+// then stand.
+int StartProgressInts(const wchar_t* title, const wchar_t* text, int value, int total, int mode);
+
 // UpdateProgress with the value alone.
 int UpdateProgressValue(int value);
+
+// The value alone for steps that follow each other quickly: it is kept for the box's
+// 100 ms tick to show, so the call sends the box nothing. Opens no box. Returns 1, or
+// 0 once the user has pressed Cancel.
+int SetProgressValue(int value);
 
 // 1 once the user has pressed Cancel, else 0; opens a box when none is open.
 int IsProgressCancelled();

@@ -1,6 +1,6 @@
 // The zip classes against an independent implementation (Python's zipfile): what
 // CZipper writes reads back there with the names, sizes and CRCs expected, and what
-// it writes CUnzipper reads back.
+// it writes CUnzipper reads back; archives in memory are those written to disk.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/unzipper.h"
+#include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +182,85 @@ TEST_F(ZipArchiveTest, DamagedEntryFailsVerification) {
     EXPECT_EQ(info.name, "USER\\DATA");
     EXPECT_FALSE(unzipper.VerifyCurrentFile());
     EXPECT_FALSE(unzipper.UnzipFile(dir_ / "out" / "data"));
+}
+
+// The names of an archive held in memory, each file entry with its bytes after a tab.
+std::vector<std::string> MemoryEntries(std::string& archive) {
+    std::vector<std::string> entries;
+    CUnzipper unzipper;
+    EXPECT_TRUE(unzipper.OpenZipInMemory(archive));
+    for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) {
+        ZipEntryInfo info;
+        EXPECT_TRUE(unzipper.GetFileInfo(info));
+        std::string data;
+        EXPECT_EQ(unzipper.ReadCurrentFile(data), !info.isFolder) << info.name;
+        entries.push_back(info.isFolder ? info.name : info.name + "\t" + data);
+    }
+    return entries;
+}
+
+// Bytes in memory make the same archive as files holding them, with their times and
+// attributes, and an archive in memory reads back like one on disk.
+TEST_F(ZipArchiveTest, ArchiveInMemoryIsTheArchiveOfTheFiles) {
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big.push_back(static_cast<char>((i * 7919) >> 3));
+    const std::pair<std::string, std::string> files[] = {{"JOBS\\A", big}, {"JOBS\\B.QJB", ""}, {"TOP", "1"}};
+
+    CZipper onDisk;
+    ASSERT_TRUE(onDisk.OpenZip(dir_ / "out.zip", false));
+    std::string archive = "old bytes";
+    CZipper inMemory;
+    ASSERT_TRUE(inMemory.OpenZipInMemory(archive));
+    for (const auto& [name, data] : files) {
+        const fs::path source = dir_ / "src";
+        WriteAll(source, data);
+        EXPECT_TRUE(onDisk.AddFileToZip(source, name)) << name;
+        LocalTime time;
+        ASSERT_TRUE(GetFileWriteTime(source, time, true));
+        EXPECT_TRUE(inMemory.AddDataToZip(data, name, time, GetLocalFileAttributes(source))) << name;
+    }
+    EXPECT_FALSE(inMemory.AddDataToZip("x", "C:\\X", LocalTime{}, 0));
+    ASSERT_TRUE(onDisk.CloseZip());
+    ASSERT_TRUE(inMemory.CloseZip());
+    EXPECT_TRUE(archive == ReadAll(dir_ / "out.zip")) << archive.size() << " bytes in memory";
+
+    EXPECT_EQ(MemoryEntries(archive),
+              (std::vector<std::string>{"JOBS", "JOBS\\A\t" + big, "JOBS", "JOBS\\B.QJB\t", "TOP\t1"}));
+}
+
+// Entries go in in the order handed over, however far the writer lags; after a failed
+// entry nothing more goes in.
+TEST_F(ZipArchiveTest, WriterThreadKeepsTheOrderAndStopsAtAFailedEntry) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("F" + std::to_string(i % 3) + "\\" + std::to_string(i));
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        bool finished;
+        std::size_t stored;  // file entries that make it into the archive
+    } cases[] = {
+        {"all written", many, true, many.size()},
+        {"refused third name", {"A\\1", "A\\2", "C:\\X", "A\\3", "A\\4"}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string archive;
+        CZipper zipper;
+        ASSERT_TRUE(zipper.OpenZipInMemory(archive));
+        {
+            ZipWriterThread writer(zipper);
+            for (const std::string& name : c.names) writer.Add(ZipEntryData{name, std::string(20000, name[0]), {}, 0});
+            EXPECT_EQ(writer.Finish(), c.finished);
+        }
+        ASSERT_TRUE(zipper.CloseZip());
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.stored; ++i) {
+            const std::string& name = c.names[i];
+            expected.push_back(name.substr(0, name.find('\\')));
+            expected.push_back(name + "\t" + std::string(20000, name[0]));
+        }
+        EXPECT_EQ(MemoryEntries(archive), expected);
+    }
 }
 
 TEST_F(ZipArchiveTest, ClosedObjectsRefuseEverything) {

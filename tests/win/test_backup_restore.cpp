@@ -251,6 +251,37 @@ TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// A path that exists but cannot take the backup is found out before the first command,
+// and the probe leaves what is there as it was.
+TEST_F(BackupRestoreTest, PathThatCannotBeWrittenFailsBeforeAnyCommand) {
+    const auto folder = scratch_ / "folder.bak";
+    std::filesystem::create_directory(folder);
+    const auto readOnly = scratch_ / "read-only.bak";
+    WriteLocal(readOnly, "an earlier backup");
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto writeTime = std::filesystem::last_write_time(readOnly);
+
+    for (const auto& path : {folder, readOnly}) {
+        const std::string text = PathText(path);
+        SCOPED_TRACE(text);
+        ClearSent();
+        EXPECT_EQ(Backup(text.c_str()), 0);
+        EXPECT_EQ(LastErrorCode(), 21003);
+        EXPECT_EQ(std::string(LastErrorText()).rfind("FAILED Backup/Restore: Unable to create output file " + text, 0),
+                  0u)
+            << LastErrorText();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(boxes::FindBox(0), nullptr);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(ReadLocal(readOnly), "an earlier backup");
+    EXPECT_EQ(std::filesystem::last_write_time(readOnly), writeTime);
+    EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(BackupRestoreTest, PathAndConnectionFailures) {
     // A folder that does not exist: nothing is created, nothing is asked.
     const std::string nowhere = PathText(scratch_ / "absent" / "b.bak");

@@ -42,14 +42,23 @@ TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// Every payload the simulator received since the last ClearSent, binary parts included.
+std::vector<std::string> Payloads(const sim::CommandLog& log) {
+    std::vector<std::string> payloads;
+    for (const sim::LogEntry& entry : log.Entries()) payloads.push_back(entry.payload);
+    return payloads;
+}
+
 TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
     for (std::size_t size : {0, 1, 7999, 8000, 8001, 20000, 100000}) {
         SCOPED_TRACE(size);
         const std::string data = sim::PatternData(size, std::to_string(size));
         SimFile("NOTES", "F.DAT", data);
         const auto local = scratch_ / "deep" / std::to_string(size) / "f.dat";
+        ClearSent();
         ASSERT_EQ(FileGet("NOTES", "F.DAT", local), 1) << LastErrorText();
         EXPECT_EQ(ReadLocal(local), data);
+        const std::vector<std::string> gets = Payloads(sim_.Log());
 
         ClearSent();
         ASSERT_EQ(FileSet("NOTES", "G.DAT", local), 1) << LastErrorText();
@@ -63,6 +72,19 @@ TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
             EXPECT_EQ(entries[i].Text(), text);
             EXPECT_EQ(entries[i].payload.size() - text.size() - 1, i + 1 < chunks ? 8000 : size % 8000);
         }
+        const std::vector<std::string> puts = Payloads(sim_.Log());
+
+        // Into and from memory: the same bytes with the same commands.
+        ClearSent();
+        std::string got = "stale";
+        ASSERT_EQ(FileGetData("NOTES", "F.DAT", got), 1) << LastErrorText();
+        EXPECT_EQ(got, data);
+        EXPECT_EQ(Payloads(sim_.Log()), gets);
+        sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("NOTES", "G.DAT"); });
+        ClearSent();
+        ASSERT_EQ(FileSetData("NOTES", "G.DAT", data), 1) << LastErrorText();
+        EXPECT_EQ(SimData("NOTES", "G.DAT"), data);
+        EXPECT_EQ(Payloads(sim_.Log()), puts);
     }
 }
 

@@ -40,10 +40,20 @@ int RunWithoutDisplay() {
     const int value = UpdateProgressValue(5);
     const int cancelled = IsProgressCancelled();
     const int end = EndProgress();
+    // The same for a box started without waiting, whose thread finds out alone.
+    const int started = StartProgressInts(L"Restoring instrument data", L"Please Wait...", 0, 10, 0);
+    const int set = SetProgressValue(3);
+    const int later = UpdateProgressValue(4);
+    const int ended = EndProgress();
     const DWORD took = GetTickCount() - start;
     if (first != 1 || value != 1 || cancelled != 0 || end != 1) {
         fprintf(stderr, "updates gave %d %d, cancelled %d, end %d; expected 1 1 0 1\n", first, value, cancelled, end);
         return 3;
+    }
+    if (started != 1 || set != 1 || later != 1 || ended != 1) {
+        fprintf(stderr, "a box started without waiting gave %d %d %d, end %d; expected 1 1 1 1\n", started, set, later,
+                ended);
+        return 5;
     }
     if (took >= 2000) {
         fprintf(stderr, "the updates took %lu ms\n", static_cast<unsigned long>(took));
@@ -225,6 +235,32 @@ TEST_F(ProgressBoxTest, CancelRaisesTheFlagAndTheNextBoxStartsAfresh) {
     EXPECT_NE(Box(), nullptr);
     EXPECT_EQ(EndProgress(), 1);
     EXPECT_EQ(Box(), nullptr);
+}
+
+// An operation that goes on while its box comes up: the box shows what was set in the
+// meantime, and a value set without a message shows at the box's next tick.
+TEST_F(ProgressBoxTest, BoxStartedWithoutWaitingShowsWhatWasSetMeanwhile) {
+    ASSERT_EQ(StartProgressInts(L"Restoring instrument data", L"Please Wait...", 0, 8, 0), 1);
+    EXPECT_EQ(UpdateProgressInts(nullptr, L"Second line", -1, -1, -1), 1);
+    EXPECT_EQ(SetProgressValue(2), 1);
+    HWND box = boxes::FindBox(5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(boxes::WaitUntil([&] {
+        return ItemText(box, progress_ids::kText) == L"Second line" && ItemText(box, progress_ids::kPercent) == L"25.0%";
+    })) << ItemText(box, progress_ids::kPercent).c_str();
+    EXPECT_EQ(ItemText(box, progress_ids::kTitle), L"Restoring instrument data");
+
+    EXPECT_EQ(SetProgressValue(6), 1);
+    EXPECT_TRUE(boxes::WaitUntil([&] { return ItemText(box, progress_ids::kHiddenValue) == L"6"; }));
+    EXPECT_EQ(ItemText(box, progress_ids::kPercent), L"75.0%");
+    EXPECT_EQ(BarPosition(box), 750);
+
+    ASSERT_TRUE(boxes::Press(box, IDCANCEL));
+    EXPECT_TRUE(boxes::WaitUntil([] { return SetProgressValue(7) == 0; }));
+    EXPECT_EQ(EndProgress(), 0);
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(SetProgressValue(1), 1) << "with no box there is no cancel";
+    EXPECT_EQ(Box(), nullptr) << "and none opens";
 }
 
 TEST_F(ProgressBoxTest, OwnerIsTheNamedVisibleWindowOrTheTopWindow) {
