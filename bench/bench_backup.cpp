@@ -82,11 +82,6 @@ Pair MeasurePair(sim::Instrument& sim, Operation operation) {
     return pair;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +125,7 @@ int main(int argc, char** argv) {
                     bytes * 1000.0 / restore.linkMs, restoreShare.back());
     }
     std::printf("median of %d rounds: Backup %.1f%%, Restore %.1f%% of the link's own rate for their commands%s\n",
-                rounds, Median(backupShare), Median(restoreShare), ok ? "" : " (failures)");
+                rounds, bench::Median(backupShare), bench::Median(restoreShare), ok ? "" : " (failures)");
     DeleteFileW(file.c_str());
     g_instrument.Disconnect();
     return ok ? 0 : 1;

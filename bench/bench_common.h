@@ -20,6 +20,13 @@ double NowMs();
 // Kernel plus user time this process has used, in milliseconds.
 double ProcessCpuMs();
 
+// The middle value (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 struct Figures {
     double perSecond = 0, medianMs = 0;
     int failures = 0;
@@ -50,9 +57,7 @@ public:
     Figures Summary() const {
         Figures figures;
         if (ms_.empty()) return figures;
-        std::vector<double> sorted = ms_;
-        std::sort(sorted.begin(), sorted.end());
-        figures.medianMs = sorted[sorted.size() / 2];
+        figures.medianMs = Median(ms_);
         figures.perSecond = totalMs_ > 0 ? static_cast<double>(ms_.size()) * 1000.0 / totalMs_ : 0;
         figures.failures = failures_;
         return figures;

@@ -54,7 +54,6 @@ int RefuseName(const char* operation, const char* kind, const std::string& name)
 // Files of the folder into the archive: each is fetched into memory and handed to
 // `writer`, which deflates it while the next one comes over the link.
 int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer) {
-    if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
     const std::vector<std::string> names = GetFolderFileList(folder);
     if (LastErrorCode() != 0) return 0;
     for (const std::string& name : names) {

@@ -25,10 +25,10 @@
 #ifndef SPECTRO_DRIVER_H
 #define SPECTRO_DRIVER_H
 
-/* The spooler's header, part of a full <windows.h>, defines AddJob as a macro for its
- * AddJobA/AddJobW. It is include-guarded, so taking it in here and dropping the macro
- * keeps AddJob the driver's export whether <windows.h> comes before this header or
- * after it. A host that wants the spooler's function calls AddJobA or AddJobW.
+/* The spooler's header, which a full <windows.h> pulls in, defines AddJob as a macro
+ * for its AddJobA/AddJobW. It is include-guarded, so taking it in here and dropping the
+ * macro keeps AddJob the driver's export whether <windows.h> comes before this header
+ * or after it. A host that wants the spooler's function calls AddJobA or AddJobW.
  * When <windows.h> is not in yet, <winsock2.h> comes first, as Windows Sockets 2 asks,
  * so the host may still include <winsock2.h> after this header. */
 #ifdef _WIN32
@@ -223,14 +223,14 @@ SPECTRO_API const char* SPECTRO_CALL GetSampleGroup(void); /* always "" */
 SPECTRO_API const char* SPECTRO_CALL GetSampleAttributes(void); /* always "" */
 
 /* Commands. */
-/* runs a driver keyword or sends the line (binary part in hex after "|"); the reply, "<00>" when none; "" on
+/* runs a driver keyword or sends the line (binary data in hex after "|"); the reply, "<00>" when none; "" on
    failure; also rewritten by Connect; instrument, lock */
 SPECTRO_API const char* SPECTRO_CALL Execute(const char* line);
 /* one raw packet out, then the payload of the next packet that arrives (cut to outSize): after a time-out
    that can be the late reply to an earlier packet; bytes copied, 0 on failure (the link stays open);
    instrument, lock */
 SPECTRO_API int SPECTRO_CALL ExecuteBinary(const unsigned char* data, int length, int timeoutMs, unsigned char* out, int outSize);
-/* reply to one command (time-out at least 3000 ms; its binary part after "|" in hex), also when refused
+/* reply to one command (time-out at least 3000 ms; its binary data after "|" in hex), also when refused
    (code = status); "" when the link failed; also rewritten by Instrument_Send; instrument, lock */
 SPECTRO_API const char* SPECTRO_CALL SendCommand(const char* command, int timeoutMs);
 
