@@ -48,7 +48,7 @@ double BackedUpBytes(const sim::Instrument& sim) {
 }
 
 // Sends logged payloads again, in order, through the driver's command layer: a
-// payload with a binary part goes with its whole length, as the operations send it.
+// payload with binary data goes with its whole length, as the operations send it.
 bool Replay(const std::vector<sim::LogEntry>& entries) {
     std::string reply;
     for (const sim::LogEntry& entry : entries) {

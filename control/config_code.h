@@ -7,10 +7,10 @@
 
 using ConfigCode = std::string;
 
-// The eleven items while a code is taken apart; -1 marks an item that is not present.
 // The most readings item A averages.
 constexpr int kMaxAverage = 8;
 
+// The eleven items while a code is taken apart; -1 marks an item that is not present.
 struct ConfigItems {
     int A = -1;  // readings averaged, 1..kMaxAverage
     int S = -1;  // sample storage, 0..1

@@ -42,7 +42,7 @@ TEST_F(FilesTest, ListingFollowsPagesAndTellsEmptyFromFailure) {
     EXPECT_TRUE(Sent().empty());
 }
 
-// Every payload the simulator received since the last ClearSent, binary parts included.
+// Every payload the simulator received since the last ClearSent, binary data included.
 std::vector<std::string> Payloads(const sim::CommandLog& log) {
     std::vector<std::string> payloads;
     for (const sim::LogEntry& entry : log.Entries()) payloads.push_back(entry.payload);
