@@ -9,19 +9,22 @@ CTransport::~CTransport() {
 }
 
 void CTransport::CancelWaits() {
+    CriticalSectionLock lock(cancelLock_);
     cancelled_ = true;
     if (cancelEvent_ != nullptr) SetEvent(cancelEvent_);
 }
 
 void CTransport::AllowWaits() {
+    CriticalSectionLock lock(cancelLock_);
     if (cancelEvent_ != nullptr) ResetEvent(cancelEvent_);
     cancelled_ = false;
 }
 
 bool CTransport::PauseUnlessCancelled(unsigned ms) {
     if (cancelEvent_ == nullptr) {
+        if (cancelled_) return false;
         Sleep(ms);
-        return true;
+        return !cancelled_;
     }
     return WaitForSingleObject(cancelEvent_, ms) != WAIT_OBJECT_0;
 }

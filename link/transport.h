@@ -30,12 +30,16 @@ public:
 
     // A disconnect cancels the link's waits before it closes the link: a busy wait or
     // read in progress on another thread ends at once, and every later one fails at
-    // once, until the next OpenPort allows them again. Any thread may call these.
+    // once, until the next OpenPort allows them again. Any thread may call these; a
+    // cancel and an allow at once leave the waits as the one that ends last left them.
     void CancelWaits();
     void AllowWaits();
-    // Reads the flag alone: a check between reads costs no system call.
+    // Reads the flag alone, without the lock: a check between reads costs no system
+    // call.
     bool WaitsCancelled() const { return cancelled_; }
-    // Sleeps ms, or less when the waits are cancelled; false when they are.
+    // Sleeps ms, or less when the waits are cancelled; false when they are. Without the
+    // event nothing wakes the sleep: a cancel before it skips it, one during it is
+    // reported after it.
     bool PauseUnlessCancelled(unsigned ms);
 
     // True when the last Transact failed before anything went out (a command this
@@ -59,10 +63,14 @@ protected:
     CriticalSection errorLock_;
 
     // Set while waits are cancelled: the flag for the checks between reads, the
-    // manual-reset event for the waits that block. CancelWaits sets the flag before
-    // the event, so a wait the event ends always finds the flag set. The event is null
-    // when it could not be made, and then only the checks see a cancel.
+    // manual-reset event for the waits that block. CancelWaits and AllowWaits change
+    // the pair under cancelLock_, so once either returns the two say the same, however
+    // a cancel and an allow on two threads interleave. CancelWaits sets the flag before
+    // the event, so a wait the event ends finds the flag set unless the waits have been
+    // allowed again since. The event is null when it could not be made, and then the
+    // flag alone says it.
     std::atomic<bool> cancelled_{false};
     HANDLE cancelEvent_;
+    CriticalSection cancelLock_;
     std::atomic<bool> unsent_{false};
 };

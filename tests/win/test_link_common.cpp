@@ -1,16 +1,21 @@
 // What every link must do the same way (or in its own documented way), run over all
 // four: the serial link on the simulator program's pseudo-terminal, the Bluetooth
-// socket, WinUSB and the kernel-driver link.
+// socket, WinUSB and the kernel-driver link. The cancel state they all inherit is
+// tested once, on an unopened link.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "base/error_codes.h"
+#include "link/bluetooth.h"
 #include "support/link_rig.h"
 
 namespace {
@@ -142,6 +147,97 @@ TEST_P(StreamLinkTest, CancelEndsAWaitingRead) {
     Link().AllowWaits();
     ASSERT_EQ(Link().RecvPacket(payload, 3000), 1) << Link().GetErrorText();
     EXPECT_EQ(payload.rfind("version 0x0 ", 0), 0u) << payload;
+}
+
+// Lets its parties go on together once all of them have arrived; used round after round.
+class Barrier {
+public:
+    explicit Barrier(int parties) : parties_(parties) {}
+    void ArriveAndWait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const unsigned generation = generation_;
+        if (++arrived_ == parties_) {
+            arrived_ = 0;
+            ++generation_;
+            released_.notify_all();
+            return;
+        }
+        released_.wait(lock, [&] { return generation_ != generation; });
+    }
+
+private:
+    const int parties_;
+    int arrived_ = 0;
+    unsigned generation_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+};
+
+// A connect allowing the waits while a disconnect cancels them: whichever ends last
+// decides, and the flag the reads check and the event the pauses wait on say the same.
+TEST(CancelState, CancelRacingAllowLeavesFlagAndEventAgreeing) {
+    constexpr int kRounds = 3000;
+    CBluetooth link;
+    Barrier barrier(3);
+    std::atomic<bool> stop{false};
+    auto worker = [&](void (CTransport::*operation)()) {
+        for (;;) {
+            barrier.ArriveAndWait();
+            if (stop) return;
+            (link.*operation)();
+            barrier.ArriveAndWait();
+        }
+    };
+    std::thread canceller(worker, &CTransport::CancelWaits);
+    std::thread allower(worker, &CTransport::AllowWaits);
+    int cancelledRounds = 0, disagreements = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) link.CancelWaits();
+        else link.AllowWaits();
+        barrier.ArriveAndWait();
+        barrier.ArriveAndWait();
+        const bool cancelled = link.WaitsCancelled();
+        const bool paused = link.PauseUnlessCancelled(0);
+        if (cancelled) ++cancelledRounds;
+        if (paused == cancelled) ++disagreements;
+    }
+    stop = true;
+    barrier.ArriveAndWait();
+    canceller.join();
+    allower.join();
+    EXPECT_EQ(disagreements, 0) << "rounds of " << kRounds << " where the flag and the event disagreed ("
+                                << cancelledRounds << " ended cancelled)";
+}
+
+// A link whose cancel event could not be made.
+class EventlessLink : public CBluetooth {
+public:
+    EventlessLink() {
+        CloseHandle(cancelEvent_);
+        cancelEvent_ = nullptr;
+    }
+};
+
+// Without the event a pause cannot be woken, but it still honours the flag: no sleep
+// once cancelled, and a cancel during the sleep is reported after it.
+TEST(CancelState, PauseWithoutTheEventHonoursTheFlag) {
+    EventlessLink link;
+    ULONGLONG start = Now();
+    EXPECT_TRUE(link.PauseUnlessCancelled(200));
+    EXPECT_GE(Now() - start, 190u);
+
+    link.CancelWaits();
+    start = Now();
+    EXPECT_FALSE(link.PauseUnlessCancelled(2000));
+    EXPECT_LT(Now() - start, 100u) << "a cancelled pause slept";
+
+    link.AllowWaits();
+    bool paused = true;
+    std::thread pauser([&] { paused = link.PauseUnlessCancelled(400); });
+    Sleep(100);
+    link.CancelWaits();
+    pauser.join();
+    EXPECT_FALSE(paused) << "the cancel during the sleep went unreported";
 }
 
 // A reply that comes after its command timed out, or a second copy of one, answers a
