@@ -44,6 +44,9 @@ struct Plan {
     const char* name;
     const char* request;  // a control line; null for none
     double everyMs;
+    // Bytes its short length fields cut from the reply they frame; 0 when the plan
+    // leaves length fields alone.
+    std::size_t lengthCut = 0;
 };
 const Plan kPlans[] = {
     {"clean", nullptr, 0},
@@ -54,7 +57,7 @@ const Plan kPlans[] = {
     {"empty", "fault empty", 3000},
     {"noreply", "fault noreply", 5000},
     {"drop", "fault drop", 5000},
-    {"badlength", "fault badlength=-2", 3000},
+    {"badlength", "fault badlength=-2", 3000, 2},
     {"late", "fault delay=3500", 5000},
     {"twice", "fault twice", 3000},
 };
@@ -89,7 +92,8 @@ struct Exports {
 
 std::vector<Figures> g_figures(sizeof kPlans / sizeof kPlans[0]);
 std::vector<int> g_runPlans;          // indices into kPlans, in run order
-std::atomic<int> g_current{0};        // index into kPlans
+std::atomic<std::size_t> g_slot{0};   // index into g_runPlans
+std::atomic<int> g_current{0};        // index into kPlans: g_runPlans[g_slot]
 std::atomic<bool> g_stop{false};
 // When each thread's call in progress started (0 between calls), and which it is.
 std::atomic<long long> g_callStartedMs[kThreads];
@@ -141,14 +145,21 @@ void Mismatch(const char* command, const std::string& expected, const std::strin
     std::fflush(stdout);
 }
 
-// The badlength plan's length field falls short by this much and cuts the reply it
-// frames; a frame has no checksum to show it, so such a reply is the right one cut
-// short. What must never happen is that the bytes left behind, or any other reply,
-// answer a command.
-constexpr std::size_t kBadLengthCut = 2;
-bool SameOrCut(const std::string& expected, const std::string& got) {
-    return got == expected ||
-           (got.size() + kBadLengthCut == expected.size() && expected.compare(0, got.size(), got) == 0);
+// A plan's short length field cuts the reply it frames; a frame has no checksum to
+// show it, so such a reply is the right one cut short. It is taken only for a command
+// under way while such a plan was current: from firstSlot, read before the call, to
+// the slot current once it returned, since the command went out somewhere in between
+// (after a wait for the port, maybe) and such a plan's fault is cleared when the plan
+// ends. Under any other plan a cut reply is a mismatch. What must never happen is that
+// the bytes left behind, or any other reply, answer a command.
+bool SameOrCut(const std::string& expected, const std::string& got, std::size_t firstSlot) {
+    if (got == expected) return true;
+    for (std::size_t slot = firstSlot; slot <= g_slot.load(); ++slot) {
+        const std::size_t cut = kPlans[g_runPlans[slot]].lengthCut;
+        if (cut != 0 && got.size() + cut == expected.size() && expected.compare(0, got.size(), got) == 0)
+            return true;
+    }
+    return false;
 }
 
 // A failed call: a lock failure when it waited the lock's whole time and says so.
@@ -171,15 +182,17 @@ DWORD WINAPI HostThread(LPVOID param) {
         Figures& f = g_figures[g_current.load()];
         double ms = 0;
         std::string reply;
+        std::size_t firstSlot;
         {
             std::lock_guard<std::mutex> turn(g_sendMutex);
+            firstSlot = g_slot.load();
             reply = Timed("SendCommand", ms, [&] { return std::string(g_dll.send(e.command, kCommandTimeoutMs)); });
         }
         if (reply.empty()) {
             Failed(ms);
         } else {
             ++f.checked;
-            if (!SameOrCut(e.reply, reply)) Mismatch(e.command, e.reply, reply);
+            if (!SameOrCut(e.reply, reply, firstSlot)) Mismatch(e.command, e.reply, reply);
         }
         if (index == 0) {
             // The interpreter's pass-through returns the payload alone.
@@ -187,6 +200,7 @@ DWORD WINAPI HostThread(LPVOID param) {
             std::string payload;
             {
                 std::lock_guard<std::mutex> turn(g_executeMutex);
+                firstSlot = g_slot.load();
                 payload = Timed("Execute", ms, [&] { return std::string(g_dll.execute(name.command)); });
             }
             const std::string want = ReplyPayload(name.reply);
@@ -194,7 +208,7 @@ DWORD WINAPI HostThread(LPVOID param) {
                 Failed(ms);
             } else {
                 ++f.checked;
-                if (!SameOrCut(want, payload)) Mismatch(name.command, want, payload);
+                if (!SameOrCut(want, payload, firstSlot)) Mismatch(name.command, want, payload);
             }
             if (round % 16 == 0 && !Timed("Measure", ms, g_dll.measure)) Failed(ms);
         }
@@ -372,11 +386,17 @@ int main(int argc, char** argv) {
         if (due != slot) {
             // Armed faults are spent by the next command, so a plan's faults end with
             // it. Clearing them would also end a busy operation under way, and its
-            // poll would then get an honest "unknown command".
+            // poll would then get an honest "unknown command". A short length field is
+            // the exception: spent by the next plan's first command, it would cut a
+            // reply that plan does not allow to be cut, so it is cleared before that
+            // plan begins. Only the busy plan starts busy operations, and one under way
+            // by then would have outlasted a whole slice.
+            if (kPlans[g_runPlans[slot]].lengthCut != 0) sim.Request("clearfaults", answer);
             sim.Request("clearlog", answer);
             lastArm = 0;  // a plan's first fault comes at its start
             slot = due;
             g_current = g_runPlans[slot];
+            g_slot = slot;
         }
         const Plan& plan = kPlans[g_runPlans[slot]];
         if (plan.request != nullptr && now - lastArm >= plan.everyMs) {
