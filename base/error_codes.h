@@ -202,6 +202,12 @@ constexpr const char* kBackupWriteOutput = "FAILED Backup/Restore: Unable to wri
 constexpr const char* kBackupTempFolder = "FAILED Backup: Get TEMP directory";
 constexpr const char* kBackupOpenZip = "FAILED Backup: OpenZip %s";
 constexpr const char* kBackupAddFile = "FAILED Backup: AddFileToZip";
+constexpr const char* kBackupCloseZip = "FAILED Backup: CloseZip %s";
+// What the open and close texts name as the archive, which never is a file.
+constexpr const char* kBackupArchiveInMemory = "(archive in memory)";
+constexpr const char* kBackupMemory = "FAILED Backup: Out of memory at %s";
+constexpr const char* kBackupTooManyFiles = "FAILED Backup: %d files, more than the %d a backup can hold";
+constexpr const char* kBackupTooLarge = "FAILED Backup: the archive would pass the 4 GB a backup can hold";
 constexpr const char* kRestoreNotConnected = "FAILED Restore: Not connected";
 constexpr const char* kRestoreTempFolder = "FAILED Restore: Get TEMP directory";
 constexpr const char* kRestoreInvalidFile = "FAILED Restore: Invalid backup file";

@@ -32,6 +32,7 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/files/file_names.cpp
     ${CMAKE_SOURCE_DIR}/files/file_replies.cpp
     ${CMAKE_SOURCE_DIR}/files/zip_file_io.cpp
+    ${CMAKE_SOURCE_DIR}/files/memory_archive.cpp
     ${CMAKE_SOURCE_DIR}/files/zip_memory_io.cpp
     ${CMAKE_SOURCE_DIR}/files/zip_writer_thread.cpp
     ${CMAKE_SOURCE_DIR}/files/zipper.cpp

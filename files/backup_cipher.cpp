@@ -2,59 +2,78 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <memory>
 #include <new>
 
 #include "base/error_codes.h"
 #include "control/instrument.h"
 #include "files/backup_key.h"
 #include "files/file_failure.h"
+#include "files/memory_archive.h"
 #include "files/rc4.h"
 
 namespace {
 
-int Failure(const char* format, const LocalPath& path) {
-    return RecordFileFailure(err::kBackupFile, format, PathText(path).c_str(), static_cast<unsigned>(GetLastError()));
+// The backup file goes through the system's own file calls, so the code in a failure
+// text is the reason of the call that failed.
+int Failure(const char* format, const LocalPath& path, DWORD code) {
+    return RecordFileFailure(err::kBackupFile, format, PathText(path).c_str(), static_cast<unsigned>(code));
 }
 
-void Crypt(std::string& data) {
+Rc4 Cipher() {
     const IdentityState& id = g_instrument.identity;
-    Rc4Crypt(BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion),
-             reinterpret_cast<unsigned char*>(&data[0]), data.size());
+    return Rc4(BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion));
 }
+
+// A Win32 file handle closed on every path out.
+struct FileHandle {
+    HANDLE handle;
+    ~FileHandle() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
 
 }  // namespace
 
-int ReadBackupFile(const LocalPath& path, std::string& archive) {
-    archive.clear();
-    std::FILE* in = OpenLocalFile(path, "rb", ShareMode::Readers);
-    if (!in) return Failure(errtext::kBackupOpenInput, path);
-    std::int64_t size = -1;
-    if (SeekLocalFile(in, 0, SEEK_END) == 0) size = TellLocalFile(in);
-    bool read = size >= 0 && SeekLocalFile(in, 0, SEEK_SET) == 0;
-    if (read) {
-        try {
-            archive.resize(static_cast<std::size_t>(size));
-            read = std::fread(&archive[0], 1, archive.size(), in) == archive.size();
-        } catch (const std::bad_alloc&) {
-            read = false;
+int ReadBackupFile(const LocalPath& path, MemoryArchive& archive) {
+    archive.Clear();
+    FileHandle in{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    if (in.handle == INVALID_HANDLE_VALUE) return Failure(errtext::kBackupOpenInput, path, GetLastError());
+    std::unique_ptr<char[]> block(new (std::nothrow) char[MemoryArchive::kBlockBytes]);
+    if (!block) return Failure(errtext::kBackupReadInput, path, ERROR_NOT_ENOUGH_MEMORY);
+    Rc4 cipher = Cipher();
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.handle, block.get(), static_cast<DWORD>(MemoryArchive::kBlockBytes), &got, nullptr)) {
+            const DWORD code = GetLastError();
+            archive.Clear();
+            return Failure(errtext::kBackupReadInput, path, code);
+        }
+        if (got == 0) return 1;
+        cipher.Apply(reinterpret_cast<unsigned char*>(block.get()), got);
+        if (!archive.Append(block.get(), got)) {
+            archive.Clear();
+            return Failure(errtext::kBackupReadInput, path, ERROR_NOT_ENOUGH_MEMORY);
         }
     }
-    std::fclose(in);
-    if (!read) {
-        archive.clear();
-        return Failure(errtext::kBackupReadInput, path);
-    }
-    Crypt(archive);
-    return 1;
 }
 
-int WriteBackupFile(const LocalPath& path, std::string& archive) {
-    Crypt(archive);
-    std::FILE* out = OpenLocalFile(path, "wb", ShareMode::None);
-    if (!out) return Failure(errtext::kBackupCreateOutput, path);
-    bool written = std::fwrite(archive.data(), 1, archive.size(), out) == archive.size();
-    if (std::fclose(out) != 0) written = false;
-    if (!written) return Failure(errtext::kBackupWriteOutput, path);
+int WriteBackupFile(const LocalPath& path, MemoryArchive& archive) {
+    FileHandle out{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (out.handle == INVALID_HANDLE_VALUE) return Failure(errtext::kBackupCreateOutput, path, GetLastError());
+    Rc4 cipher = Cipher();
+    DWORD code = ERROR_SUCCESS;
+    archive.ForEachBlock([&](char* data, std::size_t n) {
+        cipher.Apply(reinterpret_cast<unsigned char*>(data), n);
+        DWORD written = 0;
+        if (!WriteFile(out.handle, data, static_cast<DWORD>(n), &written, nullptr)) code = GetLastError();
+        else if (written != n) code = ERROR_HANDLE_DISK_FULL;
+        return code == ERROR_SUCCESS;
+    });
+    const BOOL closed = CloseHandle(out.handle);
+    if (code == ERROR_SUCCESS && !closed) code = GetLastError();
+    out.handle = INVALID_HANDLE_VALUE;
+    if (code != ERROR_SUCCESS) return Failure(errtext::kBackupWriteOutput, path, code);
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "files/file_names.h"
 #include "files/file_replies.h"
 #include "files/file_transfer.h"
+#include "files/memory_archive.h"
 #include "files/temp_file.h"
 #include "files/unzipper.h"
 #include "files/zip_writer_thread.h"
@@ -32,6 +34,8 @@ constexpr const wchar_t* kPleaseWait = L"Please Wait...";
 // A fetched file's entry carries the attributes of a file just written, as if it went
 // into the archive from a local copy.
 constexpr std::uint32_t kFetchedFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+// Each file gives two entries, its folder's and its own.
+constexpr int kMaxBackupFiles = CZipper::kMaxEntries / 2;
 
 void LogPath(const char* label, const char* path) {
     if (DebugLevel() == 0) return;
@@ -51,18 +55,55 @@ int RefuseName(const char* operation, const char* kind, const std::string& name)
     return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentName, operation, kind, name.c_str());
 }
 
-// Files of the folder into the archive: each is fetched into memory and handed to
-// `writer`, which deflates it while the next one comes over the link.
+// The writer refused a piece: the archive would have passed what zip holds, or an
+// entry could not be written.
+int WriterFailure() {
+    return theZipper.PassedZipLimits() ? RecordFileFailure(err::kBackupFile, errtext::kBackupTooLarge)
+                                       : RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
+}
+
+// One instrument file on its way into the archive: each chunk goes to the writer as
+// it arrives, the first opening the file's entry. The entry carries the time the
+// first chunk came, as a local copy written then would.
+class FileIntoArchive {
+public:
+    FileIntoArchive(ZipWriterThread& writer, std::string entryName) : writer_(writer), entryName_(std::move(entryName)) {}
+
+    bool Take(const char* data, std::size_t n, bool last) {
+        ZipPiece piece;
+        try {
+            if (first_) {
+                piece.opens = true;
+                piece.name = entryName_;
+                piece.time = LocalTimeNow();
+                piece.attributes = kFetchedFileAttributes;
+            }
+            piece.data.assign(data, n);
+        } catch (const std::bad_alloc&) {
+            return RecordFileFailure(err::kBackupFile, errtext::kBackupMemory, entryName_.c_str());
+        }
+        piece.closes = last;
+        first_ = false;
+        return writer_.Add(std::move(piece)) || WriterFailure();
+    }
+
+private:
+    ZipWriterThread& writer_;
+    const std::string entryName_;
+    bool first_ = true;
+};
+
+// Files of the folder into the archive, deflated by `writer` while the next chunks
+// come over the link.
 int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer) {
     const std::vector<std::string> names = GetFolderFileList(folder);
     if (LastErrorCode() != 0) return 0;
     for (const std::string& name : names) {
-        ZipEntryData entry;
-        if (!FileGetData(folder, name, entry.data)) return 0;
-        entry.name = folder + "\\" + name;
-        entry.time = LocalTimeNow();
-        entry.attributes = kFetchedFileAttributes;
-        if (!writer.Add(std::move(entry))) return RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
+        FileIntoArchive file(writer, folder + "\\" + name);
+        if (!FileGetStream(folder, name, [&file](const char* data, std::size_t n, bool last) {
+                return file.Take(data, n, last);
+            }))
+            return 0;
         ++g_fileProgress.done;
         if (!SetProgressValue(g_fileProgress.done)) return 0;
     }
@@ -70,7 +111,8 @@ int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer) {
 }
 
 // The counting pass: every file of every folder that goes into the backup, with each
-// name checked before any file is fetched.
+// name checked before any file is fetched, and the count checked against what an
+// archive holds (a folder entry and a file entry a file).
 int CountBackupFiles(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (IsExcludedFromBackup(folder)) continue;
@@ -81,15 +123,35 @@ int CountBackupFiles(const std::vector<std::string>& folders) {
             if (!IsSafeInstrumentName(name)) return RefuseName("Backup", "file", name);
         g_fileProgress.total += static_cast<int>(names.size());
     }
+    if (g_fileProgress.total > kMaxBackupFiles)
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupTooManyFiles, g_fileProgress.total,
+                                 kMaxBackupFiles);
     return 1;
 }
 
-// The archive is built in memory and written, enciphered, to `output` in one piece.
+// The archive in memory with theZipper open on it. The zipper is closed on every way
+// out, an exception's included, before the archive's memory goes: a zipper left open
+// would write its directory through freed memory at the next open or at unload.
+class BackupArchive {
+public:
+    BackupArchive() : bytes_(CZipper::kMaxBytes) {}
+    ~BackupArchive() { theZipper.CloseZip(); }
+    BackupArchive(const BackupArchive&) = delete;
+    BackupArchive& operator=(const BackupArchive&) = delete;
+
+    bool Open() { return theZipper.OpenZipInMemory(bytes_); }
+    MemoryArchive& Bytes() { return bytes_; }
+
+private:
+    MemoryArchive bytes_;
+};
+
+// The archive is built in memory and written, enciphered, to `output` in one pass.
 int RunBackup(const std::wstring& path, const TempFile& output) {
     if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kBackupTempFolder);
-    std::string archive;
-    if (!theZipper.OpenZipInMemory(archive))
-        return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, PathText(output.Path()).c_str());
+    BackupArchive archive;
+    if (!archive.Open())
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, errtext::kBackupArchiveInMemory);
 
     int result = 0;
     {
@@ -110,18 +172,20 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
                 }
             }
         }
-        if (result && !writer.Finish()) result = RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
+        if (result && !writer.Finish()) result = WriterFailure();
     }
     if (result) {
-        result = theZipper.CloseZip()
-                     ? WriteBackupFile(output.Path(), archive)
-                     : RecordFileFailure(err::kBackupFile, errtext::kBackupWriteOutput,
-                                         PathText(output.Path()).c_str(), static_cast<unsigned>(GetLastError()));
+        if (!theZipper.CloseZip())
+            result = theZipper.PassedZipLimits()
+                         ? RecordFileFailure(err::kBackupFile, errtext::kBackupTooLarge)
+                         : RecordFileFailure(err::kBackupFile, errtext::kBackupCloseZip,
+                                             errtext::kBackupArchiveInMemory);
+        else
+            result = WriteBackupFile(output.Path(), archive.Bytes());
     }
     if (result && !MoveFileExW(output.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         result = RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                    PathText(path).c_str(), static_cast<unsigned>(GetLastError()));
-    theZipper.CloseZip();
     return result;
 }
 
@@ -167,10 +231,29 @@ int FormatInstrumentFolders() {
     return 1;
 }
 
+// The current entry, a file of `folder`, inflated a chunk at a time straight into its
+// "File Put" commands.
+int SendCurrentEntry(const std::string& folder, const std::string& file, const ZipEntryInfo& info) {
+    if (!theUnzipper.OpenCurrentFile()) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
+    std::uint64_t left = info.uncompressedSize;
+    const int sent = FileSetStream(folder, file, static_cast<std::int64_t>(left),
+                                   [&left](char* to, std::size_t most, std::size_t& n) {
+                                       const std::size_t want = left < most ? static_cast<std::size_t>(left) : most;
+                                       const long long got = theUnzipper.ReadCurrentFile(to, want);
+                                       if (got != static_cast<long long>(want))
+                                           return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip) != 0;
+                                       n = want;
+                                       left -= want;
+                                       return true;
+                                   });
+    const bool whole = theUnzipper.CloseCurrentFile();
+    if (!sent) return 0;
+    return whole ? 1 : RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
+}
+
 int SendArchiveEntries() {
     if (!theUnzipper.GotoFirstFile())
         return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
-    std::string data;
     for (int n = 1;; ++n) {
         ZipEntryInfo info;
         if (!theUnzipper.GetFileInfo(info))
@@ -179,9 +262,13 @@ int SendArchiveEntries() {
         if (!info.isFolder) {
             if (!SplitArchiveEntryName(info.name, folder, file))
                 return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
-            if (!theUnzipper.ReadCurrentFile(data))
-                return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
-            if (folder != kFactoryFolder && !FileSetData(folder, file, data)) return 0;
+            if (folder == kFactoryFolder) {
+                // Read through, as an unzip would, but never sent.
+                if (!theUnzipper.VerifyCurrentFile())
+                    return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
+            } else if (!SendCurrentEntry(folder, file, info)) {
+                return 0;
+            }
         }
         g_fileProgress.done = n;
         if (!SetProgressValue(n)) return 0;
@@ -196,31 +283,51 @@ int SendArchiveEntries() {
 // The zip signature at the start, and the end record as the file's last 22 bytes:
 // a backup's archive carries no comment, so anything behind that record, or a record
 // claiming a comment, is damage that the zip reader would pass over.
-bool HasArchiveFrame(const std::string& archive) {
+bool HasArchiveFrame(const MemoryArchive& archive) {
     constexpr std::size_t kEndRecord = 22;
     static const char kEndSignature[4] = {'P', 'K', 5, 6};
-    if (archive.size() < kEndRecord || archive[0] != 'P' || archive[1] != 'K') return false;
-    const char* end = archive.data() + archive.size() - kEndRecord;
-    return std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 && end[21] == 0;
+    char start[2];
+    char end[kEndRecord];
+    if (archive.Size() < kEndRecord || archive.Read(0, start, 2) != 2 ||
+        archive.Read(archive.Size() - kEndRecord, end, kEndRecord) != kEndRecord)
+        return false;
+    return start[0] == 'P' && start[1] == 'K' && std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 &&
+           end[21] == 0;
 }
 
-// The backup is deciphered into memory and read from there.
-int RunRestore(const std::wstring& path) {
-    std::string archive;
-    if (!ReadBackupFile(path, archive)) return 0;
-    // Under another instrument's key, or after a firmware change, the deciphered bytes
-    // are no zip archive; the checks of ValidateArchive catch what this lets through.
-    if (!HasArchiveFrame(archive) || !theUnzipper.OpenZipInMemory(archive))
-        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
+// The deciphered backup in memory with theUnzipper open on it; closed on every way
+// out before the archive's memory goes.
+class RestoreArchive {
+public:
+    RestoreArchive() = default;
+    ~RestoreArchive() { theUnzipper.CloseZip(); }
+    RestoreArchive(const RestoreArchive&) = delete;
+    RestoreArchive& operator=(const RestoreArchive&) = delete;
 
+    // Reads, deciphers and opens the backup file: 0 with the reason recorded.
+    int Open(const std::wstring& path) {
+        if (!ReadBackupFile(path, bytes_)) return 0;
+        // Under another instrument's key, or after a firmware change, the deciphered
+        // bytes are no zip archive; the checks of ValidateArchive catch what this
+        // lets through.
+        if (!HasArchiveFrame(bytes_) || !theUnzipper.OpenZipInMemory(bytes_))
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
+        return 1;
+    }
+
+private:
+    MemoryArchive bytes_;
+};
+
+int RunRestore(const std::wstring& path) {
+    RestoreArchive archive;
+    if (!archive.Open(path)) return 0;
     g_fileProgress.done = 0;
     g_fileProgress.total = theUnzipper.GetFileCount();
     // The box comes up while the first files go over.
-    const int result = ValidateArchive() && FormatInstrumentFolders() &&
-                       StartProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
-                       SendArchiveEntries();
-    theUnzipper.CloseZip();
-    return result;
+    return ValidateArchive() && FormatInstrumentFolders() &&
+           StartProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
+           SendArchiveEntries();
 }
 
 // Whether the finished backup can be moved over `path` at the end: nothing there, or
@@ -255,10 +362,11 @@ int Backup(const char* path) {
         return RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,
                                  path, static_cast<unsigned>(GetLastError()));
     LogPath("Backup Path: ", path);
+    // Declared before what may throw below, so the box is ended on every way out.
+    ProgressBoxScope box;
     g_fileProgress = FileProgress{};
     const int result = RunBackup(widePath, output);
     if (result) output.Release();
-    EndProgress();
     return result;
 }
 
@@ -268,8 +376,7 @@ int Restore(const char* path) {
     if (!path) path = "";
     LogPath("Restore Path: ", path);
     if (TempFolder().empty()) return RecordFileFailure(err::kTempFolder, errtext::kRestoreTempFolder);
+    ProgressBoxScope box;
     g_fileProgress = FileProgress{};
-    const int result = RunRestore(UnescapeToWide(path));
-    EndProgress();
-    return result;
+    return RunRestore(UnescapeToWide(path));
 }

@@ -12,9 +12,12 @@
 //
 // A failed or cancelled backup leaves any earlier file at the path as it was: the new
 // file is written beside it and moved into place only once it is complete. A path that
-// cannot take it (a folder, a read-only file) fails before any command is sent.
+// cannot take it (a folder, a read-only file, a folder that takes no new file) fails
+// before any command is sent, and so does a backup of more files than an archive
+// holds. The archive is built in memory, each file deflated as its chunks arrive.
 int Backup(const char* path);
 // Reads and checks the whole archive (every entry to its end, its CRC, every name of
 // the form folder\file) before it formats any folder of the instrument, so a damaged
-// or foreign backup changes nothing.
+// or foreign backup changes nothing; then inflates each entry a chunk at a time into
+// its "File Put" commands.
 int Restore(const char* path);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "base/error_codes.h"
 #include "base/text_util.h"
@@ -82,10 +81,9 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
 
 namespace {
 
-// The exchanges of one "File Get", each chunk's bytes handed to `sink`, which returns
-// false when it could not take them. 1 when the whole file came over.
-template <class Sink>
-int GetChunks(const std::string& folder, const std::string& file, Sink&& sink) {
+// The exchanges of one "File Get", each chunk's bytes handed to `take`. 1 when the
+// whole file came over.
+int GetChunks(const std::string& folder, const std::string& file, const FileChunkSink& take) {
     std::string reply;
     if (RunFileCommand("File Get " + folder + " " + file + " !", reply, kGetOpenTimeoutMs) != 0) return 0;
     // The count tells how many chunks still follow, so it falls with every chunk; one
@@ -100,16 +98,15 @@ int GetChunks(const std::string& folder, const std::string& file, Sink&& sink) {
             return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetCountStuck, chunk.remaining, previous);
         previous = chunk.remaining;
         const std::size_t n = reply.size() - chunk.dataOffset;
-        if (n > 0 && !sink(reply.data() + chunk.dataOffset, n))
-            return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
-        if (chunk.remaining <= 0) return 1;
+        const bool last = chunk.remaining <= 0;
+        if ((n > 0 || last) && !take(reply.data() + chunk.dataOffset, n, last)) return 0;
+        if (last) return 1;
     }
 }
 
 // The exchanges of one "File Put" of `size` bytes, which `read` copies, up to the
 // count asked for, to where it is told. 1 when every chunk was accepted.
-template <class Reader>
-int PutChunks(const std::string& folder, const std::string& file, std::int64_t size, Reader&& read) {
+int PutChunks(const std::string& folder, const std::string& file, std::int64_t size, const FileChunkSource& read) {
     std::vector<char> buffer(kSendBufferBytes);
     bool first = true;
     for (std::int64_t follow = size / static_cast<std::int64_t>(kChunkBytes); follow >= 0; --follow) {
@@ -120,7 +117,7 @@ int PutChunks(const std::string& folder, const std::string& file, std::int64_t s
         // The names are bounded (kMaxInstrumentNameLength), so the text always leaves
         // room for a whole chunk.
         std::size_t n = 0;
-        if (!read(buffer.data() + textLength, kChunkBytes, n)) return RecordFileFailure(err::kFileAccess, errtext::kFileSetRead);
+        if (!read(buffer.data() + textLength, kChunkBytes, n)) return 0;
         std::string reply;
         if (g_instrument.RunCommand(buffer.data(), reply, kChunkTimeoutMs, textLength + static_cast<int>(n)) != 0)
             return 0;
@@ -140,25 +137,17 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
     if (!out)
         return RecordFileFailure(err::kFileAccess, errtext::kFileGetOpen,
                                  PathText(localPath).c_str(), static_cast<unsigned>(GetLastError()));
-    int ok = GetChunks(folder, file, [out](const char* data, std::size_t n) {
-        return std::fwrite(data, 1, n, out) == n;
+    int ok = GetChunks(folder, file, [out](const char* data, std::size_t n, bool) {
+        return std::fwrite(data, 1, n, out) == n || RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
     });
     if (std::fclose(out) != 0 && ok)
         ok = RecordFileFailure(err::kNoBinaryData, errtext::kFileGetWrite);
     return ok;
 }
 
-int FileGetData(const std::string& folder, const std::string& file, std::string& data) {
-    data.clear();
+int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take) {
     if (NamesRefused("FileGet", folder, file)) return 0;
-    return GetChunks(folder, file, [&data](const char* bytes, std::size_t n) {
-        try {
-            data.append(bytes, n);
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    });
+    return GetChunks(folder, file, take);
 }
 
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath) {
@@ -173,22 +162,16 @@ int FileSet(const std::string& folder, const std::string& file, const LocalPath&
     }
     const int ok = PutChunks(folder, file, size, [in](char* to, std::size_t most, std::size_t& n) {
         n = std::fread(to, 1, most, in);
-        return n == most || !std::ferror(in);
+        return n == most || !std::ferror(in) || RecordFileFailure(err::kFileAccess, errtext::kFileSetRead);
     });
     std::fclose(in);
     return ok;
 }
 
-int FileSetData(const std::string& folder, const std::string& file, const std::string& data) {
+int FileSetStream(const std::string& folder, const std::string& file, std::int64_t size,
+                  const FileChunkSource& read) {
     if (NamesRefused("FileSet", folder, file)) return 0;
-    std::size_t at = 0;
-    return PutChunks(folder, file, static_cast<std::int64_t>(data.size()),
-                     [&data, &at](char* to, std::size_t most, std::size_t& n) {
-                         n = std::min(most, data.size() - at);
-                         std::memcpy(to, data.data() + at, n);
-                         at += n;
-                         return true;
-                     });
+    return PutChunks(folder, file, size, read);
 }
 
 namespace {

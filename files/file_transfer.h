@@ -6,6 +6,9 @@
 // command is built from them; a refused name records 20503 and sends nothing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,14 +24,23 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder);
 // whole file came over; 0 otherwise, leaving what arrived in the local file.
 int FileGet(const std::string& folder, const std::string& file, const LocalPath& localPath);
 
-// The same copy into memory: `data` gets the file's bytes, or what arrived of them.
-int FileGetData(const std::string& folder, const std::string& file, std::string& data);
+// The same copy handed over as it comes: `take(data, n, last)` gets each chunk's
+// bytes in order, the last chunk with `last` set (also when it brings no bytes), and
+// returns false, having recorded why, when it cannot take them. 1 when the whole
+// file came over.
+using FileChunkSink = std::function<bool(const char* data, std::size_t n, bool last)>;
+int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take);
 
 // Copies a local file to the instrument in chunks of 8000 bytes. 1 when every chunk
 // was accepted, else 0.
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath);
-// The same copy from memory, with the same commands as for a file holding `data`.
-int FileSetData(const std::string& folder, const std::string& file, const std::string& data);
+// The same copy of `size` bytes that `read(to, most, n)` supplies in order, up to
+// `most` at a time (`n` is set to the count, fewer only at the end), with the same
+// commands as for a file holding them. `read` returns false, having recorded why,
+// when it cannot supply them.
+using FileChunkSource = std::function<bool(char* to, std::size_t most, std::size_t& n)>;
+int FileSetStream(const std::string& folder, const std::string& file, std::int64_t size,
+                  const FileChunkSource& read);
 
 // Files in all and files done of the operation running: a backup, a restore or
 // PutLocalFolder. One runs at a time (the port lock), so plain numbers do.

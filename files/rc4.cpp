@@ -2,22 +2,30 @@
 
 #include <utility>
 
-std::size_t Rc4Crypt(const std::string& key, unsigned char* buffer, std::size_t length) {
-    if (key.empty()) return length;
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+Rc4::Rc4(const std::string& key) : keyed_(!key.empty()) {
+    for (int n = 0; n < 256; ++n) s_[n] = static_cast<unsigned char>(n);
+    if (!keyed_) return;
     unsigned j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 0xFF;
-        std::swap(s[i], s[j]);
+    for (int n = 0; n < 256; ++n) {
+        j = (j + s_[n] + static_cast<unsigned char>(key[n % key.size()])) & 0xFF;
+        std::swap(s_[n], s_[j]);
     }
-    unsigned a = 0;
-    j = 0;
+}
+
+void Rc4::Apply(unsigned char* buffer, std::size_t length) {
+    if (!keyed_) return;
+    unsigned a = i_, j = j_;
     for (std::size_t n = 0; n < length; ++n) {
         a = (a + 1) & 0xFF;
-        j = (j + s[a]) & 0xFF;
-        std::swap(s[a], s[j]);
-        buffer[n] ^= s[(s[a] + s[j]) & 0xFF];
+        j = (j + s_[a]) & 0xFF;
+        std::swap(s_[a], s_[j]);
+        buffer[n] ^= s_[(s_[a] + s_[j]) & 0xFF];
     }
+    i_ = a;
+    j_ = j;
+}
+
+std::size_t Rc4Crypt(const std::string& key, unsigned char* buffer, std::size_t length) {
+    Rc4(key).Apply(buffer, length);
     return length;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cwchar>
 #include <vector>
 
 LocalPath TempFolder() {
@@ -21,11 +23,26 @@ TempFile::~TempFile() { Remove(); }
 bool TempFile::Create(const LocalPath& folder, const wchar_t* prefix) {
     Remove();
     if (folder.empty()) return false;
-    wchar_t name[MAX_PATH + 16];
-    // A zero unique number makes the system pick a name no file has yet and create it.
-    if (!GetTempFileNameW(folder.c_str(), prefix, 0, name)) return false;
-    path_ = name;
-    return true;
+    // The file is made here, not by GetTempFileName, which can hand back a name it
+    // could not create (a folder that takes no new file): only a file that exists
+    // proves the folder takes one, and the failure keeps the system's reason.
+    static std::atomic<unsigned> counter{0};
+    const unsigned start = (GetCurrentProcessId() * 0x9E37u + GetTickCount() + counter++) & 0xFFFF;
+    for (unsigned n = 0; n <= 0xFFFF; ++n) {
+        wchar_t name[16];
+        swprintf(name, sizeof name / sizeof name[0], L"%.3ls%04X.tmp", prefix, (start + n) & 0xFFFF);
+        LocalPath candidate = folder / name;
+        HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            // Nothing that can throw comes between the create and the taking over.
+            path_.swap(candidate);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
 }
 
 bool TempFile::Remove() {

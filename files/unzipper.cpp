@@ -1,9 +1,9 @@
 #include "files/unzipper.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 
+#include "files/memory_archive.h"
 #include "files/zip_file_io.h"
 #include "files/zip_memory_io.h"
 #include <minizip/unzip.h>
@@ -49,7 +49,7 @@ bool CUnzipper::OpenZip(const LocalPath& zipPath) {
     return unzip_ != nullptr;
 }
 
-bool CUnzipper::OpenZipInMemory(std::string& archive) {
+bool CUnzipper::OpenZipInMemory(MemoryArchive& archive) {
     CloseZip();
     zlib_filefunc64_def functions = MemoryZipFileFunctions();
     unzip_ = unzOpen2_64(&archive, &functions);
@@ -60,6 +60,7 @@ bool CUnzipper::CloseZip() {
     if (!unzip_) return false;
     unzFile unzip = static_cast<unzFile>(unzip_);
     unzip_ = nullptr;
+    reading_ = false;
     unzCloseCurrentFile(unzip);
     return unzClose(unzip) == UNZ_OK;
 }
@@ -112,21 +113,38 @@ bool CUnzipper::VerifyCurrentFile() {
     return ok && total == info.uncompressedSize;
 }
 
-bool CUnzipper::ReadCurrentFile(std::string& data) {
-    data.clear();
+bool CUnzipper::OpenCurrentFile() {
+    if (reading_) CloseCurrentFile();
     ZipEntryInfo info;
-    if (!GetFileInfo(info) || info.isFolder) return false;
-    try {
-        bool ok = ReadCurrentEntry(static_cast<unzFile>(unzip_), [&data](const char* block, std::size_t n) {
-            data.append(block, n);
-            return true;
-        });
-        return ok && data.size() == info.uncompressedSize;
-    } catch (const std::bad_alloc&) {
-        unzCloseCurrentFile(static_cast<unzFile>(unzip_));
-        data.clear();
-        return false;
+    if (!GetFileInfo(info) || unzOpenCurrentFile(static_cast<unzFile>(unzip_)) != UNZ_OK) return false;
+    reading_ = true;
+    readSize_ = info.uncompressedSize;
+    readSoFar_ = 0;
+    return true;
+}
+
+long long CUnzipper::ReadCurrentFile(char* to, std::size_t n) {
+    if (!reading_) return -1;
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t most = n - done < kBlock ? n - done : kBlock;
+        const int got = unzReadCurrentFile(static_cast<unzFile>(unzip_), to + done, static_cast<unsigned>(most));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
+    readSoFar_ += done;
+    return static_cast<long long>(done);
+}
+
+bool CUnzipper::CloseCurrentFile() {
+    if (!reading_) return false;
+    reading_ = false;
+    // minizip checks the CRC only of an entry read to its end.
+    char probe;
+    const bool atEnd = unzReadCurrentFile(static_cast<unzFile>(unzip_), &probe, 1) == 0;
+    const bool closed = unzCloseCurrentFile(static_cast<unzFile>(unzip_)) == UNZ_OK;
+    return atEnd && closed && readSoFar_ == readSize_;
 }
 
 bool CUnzipper::UnzipFile(const LocalPath& destination) {

@@ -14,16 +14,29 @@ ZipWriterThread::ZipWriterThread(CZipper& zipper) : zipper_(zipper) {
 
 ZipWriterThread::~ZipWriterThread() { Stop(true); }
 
-bool ZipWriterThread::Add(ZipEntryData entry) {
+bool ZipWriterThread::Write(const ZipPiece& piece) {
+    if (piece.opens && !zipper_.OpenEntry(piece.name, piece.time, piece.attributes)) return false;
+    if (!piece.data.empty() && !zipper_.WriteEntry(piece.data.data(), piece.data.size())) return false;
+    return !piece.closes || zipper_.CloseEntry();
+}
+
+bool ZipWriterThread::Full() const {
+    return !waiting_.empty() && (waitingBytes_ >= kMaxWaitingBytes || waiting_.size() >= kMaxWaitingPieces);
+}
+
+bool ZipWriterThread::Add(ZipPiece piece) {
     if (!thread_.joinable()) {
-        if (!failed_ && !zipper_.AddDataToZip(entry.data, entry.name, entry.time, entry.attributes)) failed_ = true;
+        if (!failed_ && !Write(piece)) failed_ = true;
         return !failed_;
     }
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return failed_ || waiting_.size() < kMaxWaiting; });
+    changed_.wait(hold, [this] { return failed_ || !Full(); });
     if (failed_) return false;
-    waiting_.push_back(std::move(entry));
-    changed_.notify_all();
+    // The writer waits only for an empty queue to fill.
+    const bool wasEmpty = waiting_.empty();
+    waitingBytes_ += piece.data.size();
+    waiting_.push_back(std::move(piece));
+    if (wasEmpty) changed_.notify_all();
     return true;
 }
 
@@ -36,7 +49,10 @@ void ZipWriterThread::Stop(bool dropWaiting) {
     if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (dropWaiting) waiting_.clear();
+        if (dropWaiting) {
+            waiting_.clear();
+            waitingBytes_ = 0;
+        }
         ending_ = true;
     }
     changed_.notify_all();
@@ -48,21 +64,27 @@ void ZipWriterThread::Run() {
     for (;;) {
         changed_.wait(hold, [this] { return ending_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        ZipEntryData entry = std::move(waiting_.front());
+        // The caller waits only while the queue is full: room for its next piece
+        // while this one is deflated.
+        const bool wasFull = Full();
+        ZipPiece piece = std::move(waiting_.front());
         waiting_.pop_front();
+        waitingBytes_ -= piece.data.size();
         hold.unlock();
-        bool added = false;
+        if (wasFull) changed_.notify_all();
+        bool written = false;
         // Nothing may leave this thread by an exception: it would end the host's process.
         try {
-            added = zipper_.AddDataToZip(entry.data, entry.name, entry.time, entry.attributes);
+            written = Write(piece);
         } catch (const std::bad_alloc&) {
         }
         hold.lock();
-        if (!added) {
-            // Nothing after a failed entry goes in: the archive would lack a file.
+        if (!written) {
+            // Nothing after a failed piece goes in: the archive would lack a file.
             failed_ = true;
             waiting_.clear();
+            waitingBytes_ = 0;
+            changed_.notify_all();
         }
-        changed_.notify_all();
     }
 }

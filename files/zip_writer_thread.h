@@ -1,12 +1,14 @@
-// Adds entries to an open CZipper on a thread of its own, in the order they are handed
-// over, so that deflating one instrument file overlaps fetching the next over the link.
+// Adds entries to an open CZipper on a thread of its own, from pieces handed over in
+// order, so that deflating an instrument file overlaps fetching it and the next one
+// over the link, and no file is ever held whole in memory.
 //
 // Threads: one caller thread calls Add, Finish and the destructor; the writer thread
 // alone calls the zipper between the construction and the end of Finish or the
-// destructor. lock_ guards the queue and the failed flag.
+// destructor. lock_ guards the queue, its byte count and the failed flag.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -16,41 +18,52 @@
 #include "files/local_fs.h"
 #include "files/zipper.h"
 
-struct ZipEntryData {
+// One piece of an entry. The first piece of an entry opens it (`opens`, with the
+// entry's name, time and attributes); the last closes it; a piece may be both.
+struct ZipPiece {
+    bool opens = false;
     std::string name;
-    std::string data;
     LocalTime time;
     std::uint32_t attributes = 0;
+    std::string data;
+    bool closes = false;
 };
 
 class ZipWriterThread {
 public:
-    // Entries waiting at most; Add waits while that many do, which bounds the memory.
-    static constexpr std::size_t kMaxWaiting = 2;
+    // Add waits while this many bytes or pieces wait, which bounds the memory
+    // whatever the sizes of the files; a larger piece still goes when none waits.
+    static constexpr std::size_t kMaxWaitingBytes = 256 * 1024;
+    static constexpr std::size_t kMaxWaitingPieces = 64;
 
-    // Starts the thread; when it cannot start, Add writes each entry itself.
+    // Starts the thread; when it cannot start, Add writes each piece itself.
     explicit ZipWriterThread(CZipper& zipper);
-    // Drops the entries still waiting and ends the thread once the one being written
+    // Drops the pieces still waiting and ends the thread once the one being written
     // is done.
     ~ZipWriterThread();
     ZipWriterThread(const ZipWriterThread&) = delete;
     ZipWriterThread& operator=(const ZipWriterThread&) = delete;
 
-    // Hands one entry over. False when an entry handed over before failed: this one is
+    // Hands one piece over. False when a piece handed over before failed: this one is
     // then dropped, and so is every later one.
-    bool Add(ZipEntryData entry);
-    // Waits until every entry handed over is written and ends the thread. True when
-    // every one was added to the archive.
+    bool Add(ZipPiece piece);
+    // Waits until every piece handed over is written and ends the thread. True when
+    // every one went into the archive.
     bool Finish();
 
 private:
     void Run();
     void Stop(bool dropWaiting);
+    // Under lock_: whether Add must wait.
+    bool Full() const;
+    // Writes one piece into the archive; false when the zipper refused it.
+    bool Write(const ZipPiece& piece);
 
     CZipper& zipper_;
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<ZipEntryData> waiting_;
+    std::deque<ZipPiece> waiting_;
+    std::size_t waitingBytes_ = 0;
     bool failed_ = false;
     bool ending_ = false;
     std::thread thread_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "files/memory_archive.h"
 #include "files/zip_file_io.h"
 #include "files/zip_memory_io.h"
 #include <minizip/zip.h>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t kFolderAttribute = 0x10;
 constexpr std::size_t kBlock = 2048;
+// minizip takes a 32-bit length per write.
 constexpr std::size_t kMemoryPiece = std::size_t(1) << 30;
 
 zip_fileinfo EntryInfo(const LocalTime& time, std::uint32_t attributes) {
@@ -28,7 +30,7 @@ zip_fileinfo EntryInfo(const LocalTime& time, std::uint32_t attributes) {
     return info;
 }
 
-int OpenEntry(zipFile zip, const std::string& name, const zip_fileinfo& info) {
+int OpenRawEntry(zipFile zip, const std::string& name, const zip_fileinfo& info) {
     return zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                Z_DEFAULT_COMPRESSION);
 }
@@ -45,7 +47,7 @@ bool StoredName(const std::string& given, std::string& name) {
 void AddFolderEntry(zipFile zip, const std::string& name, const LocalTime& time) {
     const std::size_t cut = name.rfind('\\');
     if (cut == std::string::npos) return;
-    if (OpenEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK) zipCloseFileInZip(zip);
+    if (OpenRawEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK) zipCloseFileInZip(zip);
 }
 
 }  // namespace
@@ -54,6 +56,7 @@ CZipper::~CZipper() { CloseZip(); }
 
 bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
     CloseZip();
+    passedLimits_ = false;
     if (zipPath.empty()) return false;
     std::error_code ec;
     LocalPath full = std::filesystem::absolute(zipPath, ec);
@@ -64,32 +67,39 @@ bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
     return zip_ != nullptr;
 }
 
-bool CZipper::OpenZipInMemory(std::string& archive) {
+bool CZipper::OpenZipInMemory(MemoryArchive& archive) {
     CloseZip();
+    passedLimits_ = false;
     zlib_filefunc64_def functions = MemoryZipFileFunctions();
     zip_ = zipOpen2_64(&archive, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (zip_) memory_ = &archive;
     return zip_ != nullptr;
 }
 
+bool CZipper::StartEntry(const std::string& storedName, const LocalTime& time, std::uint32_t attributes) {
+    entryBytes_ = 0;
+    entryOpen_ = OpenRawEntry(static_cast<zipFile>(zip_), storedName, EntryInfo(time, attributes)) == ZIP_OK;
+    return entryOpen_;
+}
+
 bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName) {
-    zipFile zip = static_cast<zipFile>(zip_);
     std::string name;
-    if (!zip || !StoredName(entryName, name)) return false;
+    if (!zip_ || entryOpen_ || !StoredName(entryName, name)) return false;
 
     LocalTime time;
     GetFileWriteTime(source, time, true);
-    AddFolderEntry(zip, name, time);
+    AddFolderEntry(static_cast<zipFile>(zip_), name, time);
 
     const std::uint32_t attributes = GetLocalFileAttributes(source);
     std::FILE* file = OpenLocalFile(source, "rb", ShareMode::None);
     if (!file) return false;
-    bool ok = OpenEntry(zip, name, EntryInfo(time, attributes)) == ZIP_OK;
+    bool ok = StartEntry(name, time, attributes);
     if (ok) {
         // A read error fails the entry: a short entry would pass for the whole file.
         char block[kBlock];
         for (;;) {
             std::size_t got = std::fread(block, 1, sizeof block, file);
-            if (got > 0 && zipWriteInFileInZip(zip, block, static_cast<unsigned>(got)) != ZIP_OK) {
+            if (got > 0 && !WriteEntry(block, got)) {
                 ok = false;
                 break;
             }
@@ -98,32 +108,48 @@ bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName
                 break;
             }
         }
-        if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
+        if (!CloseEntry()) ok = false;
     }
     std::fclose(file);
     return ok;
 }
 
-bool CZipper::AddDataToZip(const std::string& data, const std::string& entryName, const LocalTime& time,
-                           std::uint32_t attributes) {
-    zipFile zip = static_cast<zipFile>(zip_);
+bool CZipper::OpenEntry(const std::string& entryName, const LocalTime& time, std::uint32_t attributes) {
     std::string name;
-    if (!zip || !StoredName(entryName, name)) return false;
-    AddFolderEntry(zip, name, time);
-    if (OpenEntry(zip, name, EntryInfo(time, attributes)) != ZIP_OK) return false;
-    bool ok = true;
-    // Handed over whole, in pieces only because minizip takes a 32-bit length.
-    for (std::size_t at = 0; ok && at < data.size(); at += kMemoryPiece) {
-        const std::size_t n = std::min(kMemoryPiece, data.size() - at);
-        ok = zipWriteInFileInZip(zip, data.data() + at, static_cast<unsigned>(n)) == ZIP_OK;
+    if (!zip_ || entryOpen_ || !StoredName(entryName, name)) return false;
+    AddFolderEntry(static_cast<zipFile>(zip_), name, time);
+    return StartEntry(name, time, attributes);
+}
+
+bool CZipper::WriteEntry(const char* data, std::size_t n) {
+    if (!entryOpen_) return false;
+    if (n > kMaxBytes - entryBytes_) {
+        passedLimits_ = true;
+        return false;
     }
-    if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
-    return ok;
+    entryBytes_ += n;
+    for (std::size_t at = 0; at < n; at += kMemoryPiece) {
+        const std::size_t piece = std::min(kMemoryPiece, n - at);
+        if (zipWriteInFileInZip(static_cast<zipFile>(zip_), data + at, static_cast<unsigned>(piece)) != ZIP_OK)
+            return false;
+    }
+    return true;
+}
+
+bool CZipper::CloseEntry() {
+    if (!entryOpen_) return false;
+    entryOpen_ = false;
+    return zipCloseFileInZip(static_cast<zipFile>(zip_)) == ZIP_OK;
 }
 
 bool CZipper::CloseZip() {
     if (!zip_) return true;
-    int result = zipClose(static_cast<zipFile>(zip_), nullptr);
+    const int result = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    return result == ZIP_OK;
+    entryOpen_ = false;
+    passedLimits_ = PassedZipLimits();
+    memory_ = nullptr;
+    return result == ZIP_OK && !passedLimits_;
 }
+
+bool CZipper::PassedZipLimits() const { return passedLimits_ || (memory_ && memory_->Overflowed()); }

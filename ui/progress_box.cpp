@@ -175,6 +175,7 @@ int UpdateProgressValue(int value) {
 }
 
 int SetProgressValue(int value) {
+    PumpMessages();
     CCancelThread* thread = g_progressThread;
     if (!thread) return 1;
     thread->Dialog().SetValue(value);

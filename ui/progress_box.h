@@ -46,8 +46,9 @@ int StartProgressInts(const wchar_t* title, const wchar_t* text, int value, int 
 int UpdateProgressValue(int value);
 
 // The value alone for steps that follow each other quickly: it is kept for the box's
-// 100 ms tick to show, so the call sends the box nothing. Opens no box. Returns 1, or
-// 0 once the user has pressed Cancel.
+// 100 ms tick to show, so the call sends the box nothing; the calling thread's
+// messages are pumped, so the host's windows on it stay responsive. Opens no box.
+// Returns 1, or 0 once the user has pressed Cancel.
 int SetProgressValue(int value);
 
 // 1 once the user has pressed Cancel, else 0; opens a box when none is open.
@@ -55,6 +56,16 @@ int IsProgressCancelled();
 
 // Closes the box: 0 when it had been cancelled, else 1 (also when none was open).
 int EndProgress();
+
+// Closes the box when it goes, so that an operation ends its box on every path out,
+// an exception's included.
+class ProgressBoxScope {
+public:
+    ProgressBoxScope() = default;
+    ~ProgressBoxScope() { EndProgress(); }
+    ProgressBoxScope(const ProgressBoxScope&) = delete;
+    ProgressBoxScope& operator=(const ProgressBoxScope&) = delete;
+};
 
 // Shows the dialog's current state in its controls. From the working thread it asks
 // the box's thread to do it and pumps the caller's messages.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/memory_archive.h"
 #include "files/unzipper.h"
 #include "files/zip_writer_thread.h"
 #include "files/zipper.h"
@@ -184,8 +186,9 @@ TEST_F(ZipArchiveTest, DamagedEntryFailsVerification) {
     EXPECT_FALSE(unzipper.UnzipFile(dir_ / "out" / "data"));
 }
 
-// The names of an archive held in memory, each file entry with its bytes after a tab.
-std::vector<std::string> MemoryEntries(std::string& archive) {
+// The names of an archive held in memory, each file entry with its bytes after a tab,
+// read in pieces of an odd size.
+std::vector<std::string> MemoryEntries(MemoryArchive& archive) {
     std::vector<std::string> entries;
     CUnzipper unzipper;
     EXPECT_TRUE(unzipper.OpenZipInMemory(archive));
@@ -193,14 +196,23 @@ std::vector<std::string> MemoryEntries(std::string& archive) {
         ZipEntryInfo info;
         EXPECT_TRUE(unzipper.GetFileInfo(info));
         std::string data;
-        EXPECT_EQ(unzipper.ReadCurrentFile(data), !info.isFolder) << info.name;
+        EXPECT_TRUE(unzipper.OpenCurrentFile()) << info.name;
+        char piece[3001];
+        for (long long got; (got = unzipper.ReadCurrentFile(piece, sizeof piece)) > 0;) data.append(piece, got);
+        EXPECT_TRUE(unzipper.CloseCurrentFile()) << info.name;
         entries.push_back(info.isFolder ? info.name : info.name + "\t" + data);
     }
     return entries;
 }
 
-// Bytes in memory make the same archive as files holding them, with their times and
-// attributes, and an archive in memory reads back like one on disk.
+std::string Bytes(const MemoryArchive& archive) {
+    std::string bytes(archive.Size(), '\0');
+    archive.Read(0, &bytes[0], bytes.size());
+    return bytes;
+}
+
+// Bytes in memory, handed over in pieces, make the same archive as files holding them,
+// with their times and attributes, and an archive in memory reads back like one on disk.
 TEST_F(ZipArchiveTest, ArchiveInMemoryIsTheArchiveOfTheFiles) {
     std::string big;
     for (int i = 0; i < 100000; ++i) big.push_back(static_cast<char>((i * 7919) >> 3));
@@ -208,7 +220,8 @@ TEST_F(ZipArchiveTest, ArchiveInMemoryIsTheArchiveOfTheFiles) {
 
     CZipper onDisk;
     ASSERT_TRUE(onDisk.OpenZip(dir_ / "out.zip", false));
-    std::string archive = "old bytes";
+    MemoryArchive archive;
+    ASSERT_TRUE(archive.Append("old bytes", 9));
     CZipper inMemory;
     ASSERT_TRUE(inMemory.OpenZipInMemory(archive));
     for (const auto& [name, data] : files) {
@@ -217,39 +230,58 @@ TEST_F(ZipArchiveTest, ArchiveInMemoryIsTheArchiveOfTheFiles) {
         EXPECT_TRUE(onDisk.AddFileToZip(source, name)) << name;
         LocalTime time;
         ASSERT_TRUE(GetFileWriteTime(source, time, true));
-        EXPECT_TRUE(inMemory.AddDataToZip(data, name, time, GetLocalFileAttributes(source))) << name;
+        ASSERT_TRUE(inMemory.OpenEntry(name, time, GetLocalFileAttributes(source))) << name;
+        for (std::size_t at = 0; at < data.size(); at += 7000)
+            EXPECT_TRUE(inMemory.WriteEntry(data.data() + at, std::min<std::size_t>(7000, data.size() - at)));
+        EXPECT_TRUE(inMemory.CloseEntry()) << name;
     }
-    EXPECT_FALSE(inMemory.AddDataToZip("x", "C:\\X", LocalTime{}, 0));
+    EXPECT_FALSE(inMemory.OpenEntry("C:\\X", LocalTime{}, 0));
+    EXPECT_FALSE(inMemory.WriteEntry("x", 1)) << "no entry open";
     ASSERT_TRUE(onDisk.CloseZip());
     ASSERT_TRUE(inMemory.CloseZip());
-    EXPECT_TRUE(archive == ReadAll(dir_ / "out.zip")) << archive.size() << " bytes in memory";
+    EXPECT_TRUE(Bytes(archive) == ReadAll(dir_ / "out.zip")) << archive.Size() << " bytes in memory";
 
     EXPECT_EQ(MemoryEntries(archive),
               (std::vector<std::string>{"JOBS", "JOBS\\A\t" + big, "JOBS", "JOBS\\B.QJB\t", "TOP\t1"}));
 }
 
-// Entries go in in the order handed over, however far the writer lags; after a failed
-// entry nothing more goes in.
+// Pieces go in in the order handed over, however far the writer lags, files of any
+// size split into pieces of any size; after a failed piece nothing more goes in.
 TEST_F(ZipArchiveTest, WriterThreadKeepsTheOrderAndStopsAtAFailedEntry) {
     std::vector<std::string> many;
-    for (int i = 0; i < 40; ++i) many.push_back("F" + std::to_string(i % 3) + "\\" + std::to_string(i));
+    for (int i = 0; i < 200; ++i) many.push_back("F" + std::to_string(i % 3) + "\\" + std::to_string(i));
     const struct {
         const char* what;
         std::vector<std::string> names;
+        std::size_t size, piece;  // of each file, and of the pieces it is handed over in
         bool finished;
         std::size_t stored;  // file entries that make it into the archive
     } cases[] = {
-        {"all written", many, true, many.size()},
-        {"refused third name", {"A\\1", "A\\2", "C:\\X", "A\\3", "A\\4"}, false, 2},
+        {"many small files, whole", many, 300, 300, true, many.size()},
+        {"empty files", {"A\\1", "A\\2", "B\\3"}, 0, 1, true, 3},
+        {"large files in chunks", {"A\\1", "A\\2", "B\\3"}, 600000, 8000, true, 3},
+        {"refused third name", {"A\\1", "A\\2", "C:\\X", "A\\3", "A\\4"}, 20000, 8000, false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string archive;
+        MemoryArchive archive;
         CZipper zipper;
         ASSERT_TRUE(zipper.OpenZipInMemory(archive));
         {
             ZipWriterThread writer(zipper);
-            for (const std::string& name : c.names) writer.Add(ZipEntryData{name, std::string(20000, name[0]), {}, 0});
+            for (const std::string& name : c.names) {
+                const std::string data(c.size, name.back());
+                std::size_t at = 0;
+                do {
+                    ZipPiece piece;
+                    piece.opens = at == 0;
+                    piece.name = name;
+                    piece.data = data.substr(at, c.piece);
+                    at += c.piece;
+                    piece.closes = at >= data.size();
+                    writer.Add(std::move(piece));
+                } while (at < data.size());
+            }
             EXPECT_EQ(writer.Finish(), c.finished);
         }
         ASSERT_TRUE(zipper.CloseZip());
@@ -257,10 +289,104 @@ TEST_F(ZipArchiveTest, WriterThreadKeepsTheOrderAndStopsAtAFailedEntry) {
         for (std::size_t i = 0; i < c.stored; ++i) {
             const std::string& name = c.names[i];
             expected.push_back(name.substr(0, name.find('\\')));
-            expected.push_back(name + "\t" + std::string(20000, name[0]));
+            expected.push_back(name + "\t" + std::string(c.size, name.back()));
         }
         EXPECT_EQ(MemoryEntries(archive), expected);
     }
+}
+
+// The most entries an archive holds without the format's 64-bit extensions read back
+// whole and counted; one more and the count no longer matches what is there, which is
+// why a backup takes at most half as many files (a folder entry and a file entry each).
+TEST_F(ZipArchiveTest, ArchiveOfTheMostEntriesReadsBackWhole) {
+    for (int entries : {CZipper::kMaxEntries, CZipper::kMaxEntries + 1}) {
+        SCOPED_TRACE(entries);
+        MemoryArchive archive;
+        CZipper zipper;
+        ASSERT_TRUE(zipper.OpenZipInMemory(archive));
+        for (int i = 0; i < entries; ++i) {
+            ASSERT_TRUE(zipper.OpenEntry("E" + std::to_string(i), LocalTime{}, 0));
+            ASSERT_TRUE(zipper.CloseEntry());
+        }
+        ASSERT_TRUE(zipper.CloseZip());
+        CUnzipper unzipper;
+        ASSERT_TRUE(unzipper.OpenZipInMemory(archive));
+        int n = 0;
+        for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) ++n;
+        EXPECT_EQ(n, entries);
+        EXPECT_EQ(unzipper.GetFileCount() == n, entries <= CZipper::kMaxEntries);
+        if (entries <= CZipper::kMaxEntries) {
+            WriteAll(dir_ / "most.zip", Bytes(archive));
+            const std::string listing = RunPython("read", dir_ / "most.zip");
+            EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), entries + 1);
+            EXPECT_EQ(listing.substr(listing.size() - 3), "ok\n");
+        }
+    }
+}
+
+// A write that would take the archive past its limit is refused, and the zipper says
+// so after its close as well; the next open starts afresh.
+TEST_F(ZipArchiveTest, ArchivePastItsLimitIsRefused) {
+    std::string noise(200000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    MemoryArchive archive(100000);
+    CZipper zipper;
+    ASSERT_TRUE(zipper.OpenZipInMemory(archive));
+    ASSERT_TRUE(zipper.OpenEntry("A\\NOISE", LocalTime{}, 0));
+    bool written = true;
+    for (std::size_t at = 0; at < noise.size() && written; at += 8000) written = zipper.WriteEntry(&noise[at], 8000);
+    EXPECT_FALSE(written && zipper.CloseEntry());
+    EXPECT_FALSE(zipper.CloseZip());
+    EXPECT_TRUE(archive.Overflowed());
+    EXPECT_LE(archive.Size(), 100000u);
+    EXPECT_TRUE(zipper.PassedZipLimits());
+
+    MemoryArchive roomy;
+    ASSERT_TRUE(zipper.OpenZipInMemory(roomy));
+    EXPECT_FALSE(zipper.PassedZipLimits());
+    ASSERT_TRUE(zipper.OpenEntry("A\\NOISE", LocalTime{}, 0));
+    EXPECT_TRUE(zipper.WriteEntry(noise.data(), noise.size()));
+    EXPECT_TRUE(zipper.CloseEntry());
+    EXPECT_TRUE(zipper.CloseZip());
+    EXPECT_EQ(MemoryEntries(roomy), (std::vector<std::string>{"A", "A\\NOISE\t" + noise}));
+}
+
+// An entry read in pieces counts as whole only when it was read to its end and matched
+// its CRC.
+TEST_F(ZipArchiveTest, EntryReadInPiecesIsWholeOnlyAtItsEnd) {
+    std::string data;
+    for (int i = 0; i < 5000; ++i) data += "spectral " + std::to_string(i);
+    MemoryArchive archive;
+    CZipper zipper;
+    ASSERT_TRUE(zipper.OpenZipInMemory(archive));
+    ASSERT_TRUE(zipper.OpenEntry("USER\\DATA", LocalTime{}, 0));
+    ASSERT_TRUE(zipper.WriteEntry(data.data(), data.size()));
+    ASSERT_TRUE(zipper.CloseEntry());
+    ASSERT_TRUE(zipper.CloseZip());
+
+    CUnzipper unzipper;
+    ASSERT_TRUE(unzipper.OpenZipInMemory(archive));
+    ASSERT_TRUE(unzipper.GotoFirstFile());
+    ASSERT_TRUE(unzipper.GotoNextFile());
+    char piece[1000];
+    EXPECT_EQ(unzipper.ReadCurrentFile(piece, sizeof piece), -1) << "not open";
+    ASSERT_TRUE(unzipper.OpenCurrentFile());
+    EXPECT_EQ(unzipper.ReadCurrentFile(piece, sizeof piece), 1000);
+    EXPECT_FALSE(unzipper.CloseCurrentFile()) << "read only in part";
+
+    // One flipped bit in the deflated data.
+    std::string bytes = Bytes(archive);
+    bytes[bytes.size() / 2] ^= 0x10;
+    MemoryArchive damaged;
+    ASSERT_TRUE(damaged.Append(bytes.data(), bytes.size()));
+    ASSERT_TRUE(unzipper.OpenZipInMemory(damaged));
+    ASSERT_TRUE(unzipper.GotoFirstFile());
+    ASSERT_TRUE(unzipper.GotoNextFile());
+    ASSERT_TRUE(unzipper.OpenCurrentFile());
+    bool failed = false;
+    for (long long got = 1; got > 0 && !failed;) failed = (got = unzipper.ReadCurrentFile(piece, sizeof piece)) < 0;
+    EXPECT_FALSE(!failed && unzipper.CloseCurrentFile());
 }
 
 TEST_F(ZipArchiveTest, ClosedObjectsRefuseEverything) {

@@ -24,6 +24,8 @@ public:
     explicit TcpSimServer(sim::Instrument& instrument);
     ~TcpSimServer();
     unsigned short Port() const { return port_; }
+    // The server's thread, for a test that must tell its work from the driver's.
+    DWORD ThreadId() const { return GetThreadId(thread_); }
 
 private:
     static DWORD WINAPI ThreadMain(LPVOID self);

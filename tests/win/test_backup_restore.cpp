@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <thread>
 
+#include "files/backup_cipher.h"
 #include "files/backup_key.h"
 #include "files/backup_restore.h"
+#include "files/memory_archive.h"
 #include "files/rc4.h"
+#include "files/unzipper.h"
 #include "files/zipper.h"
+#include "interpreter/command_interpreter.h"
 #include "support/driver_boxes.h"
+#include "support/host_window.h"
+#include "tests/win/allocation_meter.h"
 
 namespace {
 
@@ -98,6 +105,27 @@ protected:
         EXPECT_EQ(SimFolders(), before);
         for (const std::string& command : Sent()) EXPECT_EQ(command.rfind("File Format", 0), std::string::npos);
         EXPECT_TRUE(Leftovers().empty());
+    }
+
+    // Replaces every folder that a backup takes with `folders` folders of `perFolder`
+    // files of `size` bytes each.
+    void ManySimFiles(int folders, int perFolder, std::size_t size) {
+        sim_.Modify([&](sim::InstrumentState& s) {
+            s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
+                                                 [](const sim::Folder& f) { return !IsExcludedFromBackup(f.name); }),
+                                  s.files.folders.end());
+            for (int f = 0; f < folders; ++f) {
+                sim::Folder& folder = s.files.AddFolder("USER" + std::to_string(f));
+                for (int i = 0; i < perFolder; ++i)
+                    folder.files.push_back({"F" + std::to_string(i), std::string(size, static_cast<char>('a' + i % 26))});
+            }
+        });
+    }
+
+    bool NoFileCommandSent() const {
+        for (const std::string& command : Sent())
+            if (command.rfind("File Get", 0) == 0 || command.rfind("File Put", 0) == 0) return false;
+        return true;
     }
 
     std::filesystem::path backup_;
@@ -302,6 +330,145 @@ TEST_F(BackupRestoreTest, PathAndConnectionFailures) {
     EXPECT_STREQ(LastErrorText(), "FAILED Restore: Not connected");
     EXPECT_EQ(boxes::FindBox(0), nullptr);
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// A host window on the calling thread goes on getting its timer messages while a
+// backup and a restore of many files run with the box up: the calling thread's queue
+// is pumped at every file.
+TEST_F(BackupRestoreTest, HostWindowOnTheCallingThreadStaysResponsive) {
+    ManySimFiles(4, 150, 40);
+    hostwin::RegisterHostClass();
+    HWND host = hostwin::CreateHostWindow(L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_NE(host, nullptr);
+    static std::atomic<int> ticks;
+    ASSERT_NE(SetTimer(host, 1, 20, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; }), 0u);
+
+    for (const char* operation : {"Backup", "Restore"}) {
+        SCOPED_TRACE(operation);
+        ticks = 0;
+        std::atomic<bool> boxSeen{false};
+        std::thread person([&] { boxSeen = boxes::FindBox(20000) != nullptr; });
+        const double start = NowMs();
+        const int done = operation[0] == 'B' ? Backup(backupText_.c_str()) : Restore(backupText_.c_str());
+        const double ms = NowMs() - start;
+        person.join();
+        ASSERT_EQ(done, 1) << LastErrorText();
+        EXPECT_TRUE(boxSeen);
+        // A 20 ms timer whose messages are taken at every file ticks about every 20 ms;
+        // a third of that allows for a loaded machine.
+        EXPECT_GE(ticks * 60.0, ms) << ticks << " ticks in " << ms << " ms";
+    }
+    KillTimer(host, 1);
+    DestroyWindow(host);
+}
+
+// What the driver holds at most during a backup and a restore of one large file that
+// does not deflate: about the archive, in memory once, and a small constant, however
+// large the file.
+TEST_F(BackupRestoreTest, MemoryHeldIsAboutOneArchive) {
+    constexpr std::size_t kSize = 12000000;
+    constexpr std::int64_t kConstant = 2 * 1024 * 1024;
+    std::string noise(kSize, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    ManySimFiles(0, 0, 0);
+    SimFile("USER", "NOISE.DAT", std::move(noise));
+    allocmeter::IgnoreThread(server_.ThreadId());
+
+    allocmeter::ResetPeak();
+    std::int64_t before = allocmeter::Held();
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    const std::int64_t archive = static_cast<std::int64_t>(std::filesystem::file_size(backup_));
+    EXPECT_GT(archive, static_cast<std::int64_t>(kSize));
+    EXPECT_LE(allocmeter::Peak() - before, archive + kConstant) << "archive " << archive;
+
+    sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("USER", "NOISE.DAT"); });
+    allocmeter::ResetPeak();
+    before = allocmeter::Held();
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_LE(allocmeter::Peak() - before, archive + kConstant) << "archive " << archive;
+    allocmeter::IgnoreThread(0);
+    EXPECT_EQ(SimData("USER", "NOISE.DAT").size(), kSize);
+}
+
+// More files than an archive's entries can hold (a folder entry and a file entry
+// each) are refused before any file is fetched, rather than made into a backup that
+// its own restore refuses.
+TEST_F(BackupRestoreTest, MoreFilesThanAnArchiveHoldsFailBeforeAnyFileIsFetched) {
+    SetSim("files.pagesize", "2000");
+    ManySimFiles(4, 8192, 0);
+    WriteLocal(backup_, "an earlier backup");
+    ClearSent();
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_STREQ(LastErrorText(), "FAILED Backup: 32768 files, more than the 32767 a backup can hold");
+    EXPECT_TRUE(NoFileCommandSent());
+    EXPECT_EQ(boxes::FindBox(0), nullptr);
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// An allocation that fails anywhere inside a backup or a restore run through the
+// interpreter ends it with the archive closed and the box gone, so the next backup,
+// the next restore and the unload find nothing left over.
+TEST_F(BackupRestoreTest, AllocationFailureInsideBackupOrRestoreIsSurvived) {
+    ManySimFiles(2, 2, 9000);
+    const Folders original = SimFolders();
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    const std::string other = PathText(scratch_ / "other.bak");
+    for (const std::string& command : {"backup " + other, "restore " + backupText_}) {
+        SCOPED_TRACE(command);
+        for (long n = 1;; n += 2) {
+            SCOPED_TRACE(n);
+            allocmeter::FailNthAllocationHere(n);
+            ExecuteCommandLine(command.c_str());
+            const bool reachedTheEnd = allocmeter::FailureArmed();
+            allocmeter::FailNthAllocationHere(0);
+            if (reachedTheEnd) break;
+            // Whether the operation failed (a failure inside a progress update counts
+            // as a cancel) or went on without what failed (a box that could not open),
+            // nothing of it is left.
+            ASSERT_FALSE(theZipper.IsOpen());
+            ASSERT_FALSE(theUnzipper.IsOpen());
+            ASSERT_EQ(boxes::FindBox(0), nullptr);
+            ASSERT_TRUE(Leftovers().empty());
+        }
+    }
+    ASSERT_STRNE(ExecuteCommandLine(("backup " + backupText_).c_str()), "") << LastErrorText();
+    ASSERT_STRNE(ExecuteCommandLine(("restore " + backupText_).c_str()), "") << LastErrorText();
+    Folders restored = SimFolders();
+    for (const char* folder : {"USER0", "USER1"}) EXPECT_EQ(restored[folder], original.at(folder)) << folder;
+    EXPECT_FALSE(theZipper.IsOpen());
+    EXPECT_FALSE(theUnzipper.IsOpen());
+}
+
+// A folder that takes no new file (sysfs takes none, whoever asks) is found out before
+// the first command, with the system's reason.
+TEST_F(BackupRestoreTest, FolderThatTakesNoNewFileFailsBeforeAnyCommand) {
+    const std::string path = "Z:\\sys\\instrument.bak";
+    ClearSent();
+    EXPECT_EQ(Backup(path.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    const std::string text = LastErrorText();
+    EXPECT_EQ(text.rfind("FAILED Backup/Restore: Unable to create output file " + path + " - Code 0x", 0), 0u) << text;
+    EXPECT_NE(text, "FAILED Backup/Restore: Unable to create output file " + path + " - Code 0x0");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(boxes::FindBox(0), nullptr);
+}
+
+// A write that fails names the system's reason for it, not a stale code.
+TEST_F(BackupRestoreTest, FullDiskIsNamedAsTheReason) {
+    MemoryArchive archive;
+    ASSERT_TRUE(archive.Append(std::string(100000, 'x').data(), 100000));
+    SetLastError(ERROR_BAD_COMMAND);
+    EXPECT_EQ(WriteBackupFile(LocalPath(L"Z:\\dev\\full"), archive), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_STREQ(LastErrorText(), "FAILED Backup/Restore: Unable to write output file Z:\\dev\\full - Code 0x70");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Listing, fetching and sending the instrument's files through the simulator.
 #include "tests/win/files_fixture.h"
 
+#include <algorithm>
+
 #include "files/file_transfer.h"
 #include "ui/progress_box.h"
 
@@ -74,18 +76,49 @@ TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
         }
         const std::vector<std::string> puts = Payloads(sim_.Log());
 
-        // Into and from memory: the same bytes with the same commands.
+        // Handed over as they come and supplied in pieces: the same bytes with the same
+        // commands, the last chunk marked once, also when it brings nothing.
         ClearSent();
-        std::string got = "stale";
-        ASSERT_EQ(FileGetData("NOTES", "F.DAT", got), 1) << LastErrorText();
+        std::string got;
+        int lasts = 0;
+        ASSERT_EQ(FileGetStream("NOTES", "F.DAT",
+                                [&](const char* bytes, std::size_t n, bool last) {
+                                    EXPECT_EQ(lasts, 0) << "nothing after the last chunk";
+                                    got.append(bytes, n);
+                                    lasts += last;
+                                    return true;
+                                }),
+                  1)
+            << LastErrorText();
         EXPECT_EQ(got, data);
+        EXPECT_EQ(lasts, 1);
         EXPECT_EQ(Payloads(sim_.Log()), gets);
         sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("NOTES", "G.DAT"); });
         ClearSent();
-        ASSERT_EQ(FileSetData("NOTES", "G.DAT", data), 1) << LastErrorText();
+        std::size_t at = 0;
+        ASSERT_EQ(FileSetStream("NOTES", "G.DAT", static_cast<std::int64_t>(data.size()),
+                                [&](char* to, std::size_t most, std::size_t& n) {
+                                    n = std::min(most, data.size() - at);
+                                    data.copy(to, n, at);
+                                    at += n;
+                                    return true;
+                                }),
+                  1)
+            << LastErrorText();
         EXPECT_EQ(SimData("NOTES", "G.DAT"), data);
         EXPECT_EQ(Payloads(sim_.Log()), puts);
     }
+}
+
+// A sink or source that cannot go on stops the transfer at once, with its own reason.
+TEST_F(FilesTest, StreamThatCannotGoOnStopsTheTransfer) {
+    SimFile("NOTES", "F.DAT", sim::PatternData(20000, "stop"));
+    ClearSent();
+    EXPECT_EQ(FileGetStream("NOTES", "F.DAT", [](const char*, std::size_t, bool) { return false; }), 0);
+    EXPECT_EQ(Sent(), (Names{"File Get NOTES F.DAT !", "File Get NOTES F.DAT"}));
+    ClearSent();
+    EXPECT_EQ(FileSetStream("NOTES", "G.DAT", 20000, [](char*, std::size_t, std::size_t&) { return false; }), 0);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(FilesTest, NamesWithDotsComeThroughWhole) {
