@@ -62,34 +62,43 @@ int WriterFailure() {
                                        : RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
 }
 
-// One instrument file on its way into the archive: each chunk goes to the writer as
-// it arrives, the first opening the file's entry. The entry carries the time the
-// first chunk came, as a local copy written then would.
+// One instrument file on its way into the archive: its chunks go to the writer as
+// they arrive, gathered into pieces of up to kPieceBytes so that the writer's thread
+// is woken once a piece rather than once a chunk; the first piece opens the file's
+// entry. The entry carries the time the first chunk came, as a local copy written
+// then would.
 class FileIntoArchive {
 public:
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+
     FileIntoArchive(ZipWriterThread& writer, std::string entryName) : writer_(writer), entryName_(std::move(entryName)) {}
 
     bool Take(const char* data, std::size_t n, bool last) {
-        ZipPiece piece;
         try {
             if (first_) {
-                piece.opens = true;
-                piece.name = entryName_;
-                piece.time = LocalTimeNow();
-                piece.attributes = kFetchedFileAttributes;
+                piece_.opens = true;
+                piece_.name = entryName_;
+                piece_.time = LocalTimeNow();
+                piece_.attributes = kFetchedFileAttributes;
+                first_ = false;
             }
-            piece.data.assign(data, n);
+            // A file of more than one chunk fills its piece without growing it again.
+            if (!last && piece_.data.capacity() < kPieceBytes) piece_.data.reserve(kPieceBytes + n);
+            piece_.data.append(data, n);
         } catch (const std::bad_alloc&) {
             return RecordFileFailure(err::kBackupFile, errtext::kBackupMemory, entryName_.c_str());
         }
-        piece.closes = last;
-        first_ = false;
-        return writer_.Add(std::move(piece)) || WriterFailure();
+        if (!last && piece_.data.size() < kPieceBytes) return true;
+        piece_.closes = last;
+        const bool added = writer_.Add(std::move(piece_));
+        piece_ = ZipPiece{};
+        return added || WriterFailure();
     }
 
 private:
     ZipWriterThread& writer_;
     const std::string entryName_;
+    ZipPiece piece_;
     bool first_ = true;
 };
 
