@@ -1,6 +1,7 @@
 #include "ui/progress_box.h"
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
@@ -61,6 +62,20 @@ bool Dispose(CCancelThread* thread) {
     }
     if (HWND owner = thread->Dialog().Owner()) EnableWindow(owner, TRUE);
     return false;
+}
+
+// The calling thread's queue at a file's step: emptied unless it was emptied less than
+// kFileStepPumpGap ago. Windows gives no timer a period under 10 ms, so no timer message
+// waits for more than one pump and none is lost; and files that follow each other
+// faster than that do not each pay for a look at an empty queue, a round trip to the
+// system (about 50 microseconds under wine).
+constexpr std::chrono::milliseconds kFileStepPumpGap{5};
+void PumpMessagesAtFileSteps() {
+    thread_local std::chrono::steady_clock::time_point lastPump;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump < kFileStepPumpGap) return;
+    PumpMessages();
+    lastPump = std::chrono::steady_clock::now();
 }
 
 std::wstring IntOrNull(int value) { return value < 0 ? std::wstring(L"null") : IntToWideString(value); }
@@ -175,7 +190,7 @@ int UpdateProgressValue(int value) {
 }
 
 int SetProgressValue(int value) {
-    PumpMessages();
+    PumpMessagesAtFileSteps();
     CCancelThread* thread = g_progressThread;
     if (!thread) return 1;
     thread->Dialog().SetValue(value);

@@ -46,9 +46,9 @@ int StartProgressInts(const wchar_t* title, const wchar_t* text, int value, int 
 int UpdateProgressValue(int value);
 
 // The value alone for steps that follow each other quickly: it is kept for the box's
-// 100 ms tick to show, so the call sends the box nothing; the calling thread's
-// messages are pumped, so the host's windows on it stay responsive. Opens no box.
-// Returns 1, or 0 once the user has pressed Cancel.
+// 100 ms tick to show, so the call sends the box nothing. The calling thread's
+// messages are pumped (unless they were less than 5 ms ago), so the host's windows on
+// it stay responsive. Opens no box. Returns 1, or 0 once the user has pressed Cancel.
 int SetProgressValue(int value);
 
 // 1 once the user has pressed Cancel, else 0; opens a box when none is open.
