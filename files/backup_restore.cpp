@@ -249,8 +249,10 @@ int SendCurrentEntry(const std::string& folder, const std::string& file, const Z
                                    [&left](char* to, std::size_t most, std::size_t& n) {
                                        const std::size_t want = left < most ? static_cast<std::size_t>(left) : most;
                                        const long long got = theUnzipper.ReadCurrentFile(to, want);
-                                       if (got != static_cast<long long>(want))
-                                           return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip) != 0;
+                                       if (got != static_cast<long long>(want)) {
+                                           RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnzip);
+                                           return false;
+                                       }
                                        n = want;
                                        left -= want;
                                        return true;
