@@ -59,9 +59,9 @@ int ReadBackupFile(const LocalPath& path, MemoryArchive& archive) {
     }
 }
 
-int WriteBackupFile(const LocalPath& path, MemoryArchive& archive) {
+int WriteBackupFile(const LocalPath& path, MemoryArchive& archive, const LocalPath& named) {
     FileHandle out{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (out.handle == INVALID_HANDLE_VALUE) return Failure(errtext::kBackupCreateOutput, path, GetLastError());
+    if (out.handle == INVALID_HANDLE_VALUE) return Failure(errtext::kBackupCreateOutput, named, GetLastError());
     Rc4 cipher = Cipher();
     DWORD code = ERROR_SUCCESS;
     archive.ForEachBlock([&](char* data, std::size_t n) {
@@ -74,6 +74,6 @@ int WriteBackupFile(const LocalPath& path, MemoryArchive& archive) {
     const BOOL closed = CloseHandle(out.handle);
     if (code == ERROR_SUCCESS && !closed) code = GetLastError();
     out.handle = INVALID_HANDLE_VALUE;
-    if (code != ERROR_SUCCESS) return Failure(errtext::kBackupWriteOutput, path, code);
+    if (code != ERROR_SUCCESS) return Failure(errtext::kBackupWriteOutput, named, code);
     return 1;
 }

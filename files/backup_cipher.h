@@ -12,5 +12,5 @@ class MemoryArchive;
 // 21003, the path and the system's reason.
 int ReadBackupFile(const LocalPath& path, MemoryArchive& archive);
 // Enciphers `archive` in place and writes it to `path`, replacing any file there. 1,
-// or 0 with 21003, the path and the system's reason.
-int WriteBackupFile(const LocalPath& path, MemoryArchive& archive);
+// or 0 with 21003, `named` (the path the failure text gives) and the system's reason.
+int WriteBackupFile(const LocalPath& path, MemoryArchive& archive, const LocalPath& named);

@@ -56,8 +56,12 @@ int RefuseName(const char* operation, const char* kind, const std::string& name)
 }
 
 // The writer refused a piece: the archive would have passed what zip holds, or an
-// entry could not be written.
-int WriterFailure() {
+// entry could not be written. `reached` is how many files the backup has come to: the
+// one refused is among them. A folder that gained files after the counting pass takes
+// the backup past the entries an archive holds only here.
+int WriterFailure(int reached) {
+    if (theZipper.PassedEntryLimit())
+        return RecordFileFailure(err::kBackupFile, errtext::kBackupTooManyFiles, reached, kMaxBackupFiles);
     return theZipper.PassedZipLimits() ? RecordFileFailure(err::kBackupFile, errtext::kBackupTooLarge)
                                        : RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
 }
@@ -71,7 +75,8 @@ class FileIntoArchive {
 public:
     static constexpr std::size_t kPieceBytes = 64 * 1024;
 
-    FileIntoArchive(ZipWriterThread& writer, std::string entryName) : writer_(writer), entryName_(std::move(entryName)) {}
+    FileIntoArchive(ZipWriterThread& writer, std::string entryName, int reached)
+        : writer_(writer), entryName_(std::move(entryName)), reached_(reached) {}
 
     bool Take(const char* data, std::size_t n, bool last) {
         try {
@@ -92,23 +97,24 @@ public:
         piece_.closes = last;
         const bool added = writer_.Add(std::move(piece_));
         piece_ = ZipPiece{};
-        return added || WriterFailure();
+        return added || WriterFailure(reached_);
     }
 
 private:
     ZipWriterThread& writer_;
     const std::string entryName_;
+    const int reached_;
     ZipPiece piece_;
     bool first_ = true;
 };
 
 // Files of the folder into the archive, deflated by `writer` while the next chunks
-// come over the link.
-int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer) {
+// come over the link; `reached` counts every file begun.
+int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer, int& reached) {
     const std::vector<std::string> names = GetFolderFileList(folder);
     if (LastErrorCode() != 0) return 0;
     for (const std::string& name : names) {
-        FileIntoArchive file(writer, folder + "\\" + name);
+        FileIntoArchive file(writer, folder + "\\" + name, ++reached);
         if (!FileGetStream(folder, name, [&file](const char* data, std::size_t n, bool last) {
                 return file.Take(data, n, last);
             }))
@@ -163,6 +169,7 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
         return RecordFileFailure(err::kBackupFile, errtext::kBackupOpenZip, errtext::kBackupArchiveInMemory);
 
     int result = 0;
+    int reached = 0;
     {
         // Ends before the archive is closed: the writer's thread uses theZipper.
         ZipWriterThread writer(theZipper);
@@ -175,22 +182,23 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
             result = 1;
             for (const std::string& folder : folders) {
                 if (IsExcludedFromBackup(folder)) continue;
-                if (!BackupFolderToZip(folder, writer)) {
+                if (!BackupFolderToZip(folder, writer, reached)) {
                     result = 0;
                     break;
                 }
             }
         }
-        if (result && !writer.Finish()) result = WriterFailure();
+        if (result && !writer.Finish()) result = WriterFailure(reached);
     }
     if (result) {
         if (!theZipper.CloseZip())
-            result = theZipper.PassedZipLimits()
-                         ? RecordFileFailure(err::kBackupFile, errtext::kBackupTooLarge)
-                         : RecordFileFailure(err::kBackupFile, errtext::kBackupCloseZip,
-                                             errtext::kBackupArchiveInMemory);
+            result = theZipper.PassedZipLimits() ? WriterFailure(reached)
+                                                 : RecordFileFailure(err::kBackupFile, errtext::kBackupCloseZip,
+                                                                     errtext::kBackupArchiveInMemory);
         else
-            result = WriteBackupFile(output.Path(), archive.Bytes());
+            // The host knows its own path only: the new file beside it is gone by the
+            // time a failure is read.
+            result = WriteBackupFile(output.Path(), archive.Bytes(), path);
     }
     if (result && !MoveFileExW(output.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         result = RecordFileFailure(err::kBackupFile, errtext::kBackupCreateOutput,

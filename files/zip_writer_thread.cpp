@@ -4,7 +4,20 @@
 #include <system_error>
 #include <utility>
 
-ZipWriterThread::ZipWriterThread(CZipper& zipper) : zipper_(zipper) {
+namespace {
+
+bool WriteIntoZipper(CZipper& zipper, const ZipPiece& piece) {
+    if (piece.opens && !zipper.OpenEntry(piece.name, piece.time, piece.attributes)) return false;
+    if (!piece.data.empty() && !zipper.WriteEntry(piece.data.data(), piece.data.size())) return false;
+    return !piece.closes || zipper.CloseEntry();
+}
+
+}  // namespace
+
+ZipWriterThread::ZipWriterThread(CZipper& zipper)
+    : ZipWriterThread([&zipper](const ZipPiece& piece) { return WriteIntoZipper(zipper, piece); }) {}
+
+ZipWriterThread::ZipWriterThread(ZipPieceWriter write) : write_(std::move(write)) {
     try {
         thread_ = std::thread(&ZipWriterThread::Run, this);
     } catch (const std::system_error&) {
@@ -15,9 +28,13 @@ ZipWriterThread::ZipWriterThread(CZipper& zipper) : zipper_(zipper) {
 ZipWriterThread::~ZipWriterThread() { Stop(true); }
 
 bool ZipWriterThread::Write(const ZipPiece& piece) {
-    if (piece.opens && !zipper_.OpenEntry(piece.name, piece.time, piece.attributes)) return false;
-    if (!piece.data.empty() && !zipper_.WriteEntry(piece.data.data(), piece.data.size())) return false;
-    return !piece.closes || zipper_.CloseEntry();
+    // Nothing may leave the writer's thread by an exception: it would end the host's
+    // process.
+    try {
+        return write_(piece);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool ZipWriterThread::Full() const {
@@ -72,12 +89,7 @@ void ZipWriterThread::Run() {
         waitingBytes_ -= piece.data.size();
         hold.unlock();
         if (wasFull) changed_.notify_all();
-        bool written = false;
-        // Nothing may leave this thread by an exception: it would end the host's process.
-        try {
-            written = Write(piece);
-        } catch (const std::bad_alloc&) {
-        }
+        const bool written = Write(piece);
         hold.lock();
         if (!written) {
             // Nothing after a failed piece goes in: the archive would lack a file.

@@ -3,14 +3,15 @@
 // over the link, and no file is ever held whole in memory.
 //
 // Threads: one caller thread calls Add, Finish and the destructor; the writer thread
-// alone calls the zipper between the construction and the end of Finish or the
-// destructor. lock_ guards the queue, its byte count and the failed flag.
+// alone writes (calls the zipper) between the construction and the end of Finish or
+// the destructor. lock_ guards the queue, its byte count and the failed flag.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,9 @@ struct ZipPiece {
     bool closes = false;
 };
 
+// Writes one piece where it goes; false when it was refused.
+using ZipPieceWriter = std::function<bool(const ZipPiece&)>;
+
 class ZipWriterThread {
 public:
     // Add waits while this many bytes or pieces wait, which bounds the memory
@@ -36,8 +40,11 @@ public:
     static constexpr std::size_t kMaxWaitingBytes = 256 * 1024;
     static constexpr std::size_t kMaxWaitingPieces = 64;
 
-    // Starts the thread; when it cannot start, Add writes each piece itself.
+    // Starts the thread, which writes the pieces into `zipper`; when it cannot start,
+    // Add writes each piece itself.
     explicit ZipWriterThread(CZipper& zipper);
+    // The same with every piece handed to `write` on the thread.
+    explicit ZipWriterThread(ZipPieceWriter write);
     // Drops the pieces still waiting and ends the thread once the one being written
     // is done.
     ~ZipWriterThread();
@@ -56,10 +63,10 @@ private:
     void Stop(bool dropWaiting);
     // Under lock_: whether Add must wait.
     bool Full() const;
-    // Writes one piece into the archive; false when the zipper refused it.
+    // Writes one piece; false when it was refused or no memory was left.
     bool Write(const ZipPiece& piece);
 
-    CZipper& zipper_;
+    const ZipPieceWriter write_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<ZipPiece> waiting_;

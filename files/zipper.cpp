@@ -42,21 +42,19 @@ bool StoredName(const std::string& given, std::string& name) {
     return true;
 }
 
-// The folder entry that goes before a file entry whose name has a folder part. Its
-// outcome does not matter: a reader makes the folder from the file entry too.
-void AddFolderEntry(zipFile zip, const std::string& name, const LocalTime& time) {
-    const std::size_t cut = name.rfind('\\');
-    if (cut == std::string::npos) return;
-    if (OpenRawEntry(zip, name.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK) zipCloseFileInZip(zip);
-}
-
 }  // namespace
 
 CZipper::~CZipper() { CloseZip(); }
 
-bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
+void CZipper::Reset() {
     CloseZip();
+    entries_ = 0;
     passedLimits_ = false;
+    passedEntryLimit_ = false;
+}
+
+bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
+    Reset();
     if (zipPath.empty()) return false;
     std::error_code ec;
     LocalPath full = std::filesystem::absolute(zipPath, ec);
@@ -68,8 +66,7 @@ bool CZipper::OpenZip(const LocalPath& zipPath, bool append) {
 }
 
 bool CZipper::OpenZipInMemory(MemoryArchive& archive) {
-    CloseZip();
-    passedLimits_ = false;
+    Reset();
     zlib_filefunc64_def functions = MemoryZipFileFunctions();
     zip_ = zipOpen2_64(&archive, APPEND_STATUS_CREATE, nullptr, &functions);
     if (zip_) memory_ = &archive;
@@ -78,8 +75,30 @@ bool CZipper::OpenZipInMemory(MemoryArchive& archive) {
 
 bool CZipper::StartEntry(const std::string& storedName, const LocalTime& time, std::uint32_t attributes) {
     entryBytes_ = 0;
+    if (entries_ >= kMaxEntries) {
+        passedEntryLimit_ = true;
+        return false;
+    }
     entryOpen_ = OpenRawEntry(static_cast<zipFile>(zip_), storedName, EntryInfo(time, attributes)) == ZIP_OK;
+    if (entryOpen_) ++entries_;
     return entryOpen_;
+}
+
+bool CZipper::StartFolderEntry(const std::string& storedName, const LocalTime& time) {
+    const std::size_t cut = storedName.rfind('\\');
+    if (cut == std::string::npos) return true;
+    // A folder entry without the file's entry after it would restore nothing.
+    if (entries_ > kMaxEntries - 2) {
+        passedEntryLimit_ = true;
+        return false;
+    }
+    // Its outcome does not matter: a reader makes the folder from the file entry too.
+    zipFile zip = static_cast<zipFile>(zip_);
+    if (OpenRawEntry(zip, storedName.substr(0, cut), EntryInfo(time, kFolderAttribute)) == ZIP_OK) {
+        zipCloseFileInZip(zip);
+        ++entries_;
+    }
+    return true;
 }
 
 bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName) {
@@ -88,7 +107,7 @@ bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName
 
     LocalTime time;
     GetFileWriteTime(source, time, true);
-    AddFolderEntry(static_cast<zipFile>(zip_), name, time);
+    if (!StartFolderEntry(name, time)) return false;
 
     const std::uint32_t attributes = GetLocalFileAttributes(source);
     std::FILE* file = OpenLocalFile(source, "rb", ShareMode::None);
@@ -117,8 +136,7 @@ bool CZipper::AddFileToZip(const LocalPath& source, const std::string& entryName
 bool CZipper::OpenEntry(const std::string& entryName, const LocalTime& time, std::uint32_t attributes) {
     std::string name;
     if (!zip_ || entryOpen_ || !StoredName(entryName, name)) return false;
-    AddFolderEntry(static_cast<zipFile>(zip_), name, time);
-    return StartEntry(name, time, attributes);
+    return StartFolderEntry(name, time) && StartEntry(name, time, attributes);
 }
 
 bool CZipper::WriteEntry(const char* data, std::size_t n) {
@@ -152,4 +170,6 @@ bool CZipper::CloseZip() {
     return result == ZIP_OK && !passedLimits_;
 }
 
-bool CZipper::PassedZipLimits() const { return passedLimits_ || (memory_ && memory_->Overflowed()); }
+bool CZipper::PassedZipLimits() const {
+    return passedLimits_ || passedEntryLimit_ || (memory_ && memory_->Overflowed());
+}

@@ -3,7 +3,8 @@
 // only after CloseZip. Failures are plain false results: the caller words them.
 //
 // Archives stay within the zip format without its 64-bit extensions: no entry of
-// 4 GB or more, no archive in memory that passes 4 GB (PassedZipLimits tells).
+// 4 GB or more, no archive in memory that passes 4 GB, no more than 65,535 entries
+// (PassedZipLimits tells).
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,9 @@ public:
     bool OpenZipInMemory(MemoryArchive& archive);
     // Adds one file as entry `name` (backslash separators, leading ones dropped; a
     // colon is refused), preceded by a folder entry for the name's folder part. False
-    // when the source cannot be opened or read whole, or an entry write fails; the
-    // archive stays open for further entries.
+    // when the source cannot be opened or read whole, an entry write fails, or the
+    // archive has no room for both entries (then neither is written); the archive
+    // stays open for further entries.
     bool AddFileToZip(const LocalPath& source, const std::string& name);
 
     // The same entry from bytes in memory, in three steps: OpenEntry writes the folder
@@ -53,17 +55,26 @@ public:
     bool CloseZip();
     bool IsOpen() const { return zip_ != nullptr; }
     // True once a write was refused because the entry or the archive in memory would
-    // have passed 4 GB; stays so after the close, until the next open.
+    // have passed 4 GB, or an entry because the archive holds kMaxEntries; stays so
+    // after the close, until the next open.
     bool PassedZipLimits() const;
+    // True once an entry was refused because the archive holds kMaxEntries.
+    bool PassedEntryLimit() const { return passedEntryLimit_; }
 
 private:
     bool StartEntry(const std::string& storedName, const LocalTime& time, std::uint32_t attributes);
+    // The folder entry for the name's folder part; false, with nothing written, when
+    // the archive has no room for it and the file's entry after it.
+    bool StartFolderEntry(const std::string& storedName, const LocalTime& time);
+    void Reset();
 
     void* zip_ = nullptr;                // minizip's zipFile
     MemoryArchive* memory_ = nullptr;    // the archive written into, when in memory
     bool entryOpen_ = false;
     std::uint64_t entryBytes_ = 0;       // of the open entry, before deflating
+    int entries_ = 0;                    // written since the open, folder entries too
     bool passedLimits_ = false;
+    bool passedEntryLimit_ = false;
 };
 
 // The driver's one writer, used only by Backup under the port lock (api/globals.cpp).

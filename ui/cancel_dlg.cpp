@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <new>
 #include <utility>
 
 #include "ui/dialog_instance.h"
@@ -77,6 +78,15 @@ ProgressState CCancelDlg::State() const {
 }
 
 void CCancelDlg::Refresh() {
+    // Runs on the box's thread, where nothing thrown may leave: a refresh that cannot
+    // copy its texts shows what it showed, and the next tick tries again.
+    try {
+        RefreshItems();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void CCancelDlg::RefreshItems() {
     HWND window = window_;
     if (!window || !IsWindowVisible(window)) return;
     const ProgressState s = State();
@@ -109,7 +119,11 @@ BOOL CCancelDlg::OnInitDialog() {
     SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    LocaliseDialog(templateId_, window);
+    // A box whose texts cannot be localised keeps its template's.
+    try {
+        LocaliseDialog(templateId_, window);
+    } catch (const std::bad_alloc&) {
+    }
     SetWindowTextW(window, caption_.c_str());
     for (int id : {progress_ids::kHidden1, progress_ids::kHidden2, progress_ids::kHiddenValue, progress_ids::kTitle,
                    progress_ids::kText})

@@ -80,6 +80,7 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
     void OnTimer();
+    void RefreshItems();
     void OnCancel() { cancelled_ = 1; }
 
     mutable std::mutex lock_;

@@ -58,11 +58,17 @@ int IsProgressCancelled();
 int EndProgress();
 
 // Closes the box when it goes, so that an operation ends its box on every path out,
-// an exception's included.
+// an exception's included. Nothing thrown while it closes (the log line of a cancel,
+// say) leaves the destructor: that would end the host's process.
 class ProgressBoxScope {
 public:
     ProgressBoxScope() = default;
-    ~ProgressBoxScope() { EndProgress(); }
+    ~ProgressBoxScope() {
+        try {
+            EndProgress();
+        } catch (...) {
+        }
+    }
     ProgressBoxScope(const ProgressBoxScope&) = delete;
     ProgressBoxScope& operator=(const ProgressBoxScope&) = delete;
 };

@@ -6,12 +6,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/memory_archive.h"
@@ -296,31 +301,100 @@ TEST_F(ZipArchiveTest, WriterThreadKeepsTheOrderAndStopsAtAFailedEntry) {
 }
 
 // The most entries an archive holds without the format's 64-bit extensions read back
-// whole and counted; one more and the count no longer matches what is there, which is
-// why a backup takes at most half as many files (a folder entry and a file entry each).
-TEST_F(ZipArchiveTest, ArchiveOfTheMostEntriesReadsBackWhole) {
-    for (int entries : {CZipper::kMaxEntries, CZipper::kMaxEntries + 1}) {
-        SCOPED_TRACE(entries);
-        MemoryArchive archive;
-        CZipper zipper;
-        ASSERT_TRUE(zipper.OpenZipInMemory(archive));
-        for (int i = 0; i < entries; ++i) {
-            ASSERT_TRUE(zipper.OpenEntry("E" + std::to_string(i), LocalTime{}, 0));
-            ASSERT_TRUE(zipper.CloseEntry());
+// whole and counted, here and in another reader; an entry past them is refused, and so
+// is a file whose folder entry would fit without its own, so the archive never holds
+// more than its count can say. That is why a backup takes at most half as many files.
+TEST_F(ZipArchiveTest, ArchiveTakesTheMostEntriesItCanCountAndRefusesMore) {
+    MemoryArchive archive;
+    CZipper zipper;
+    ASSERT_TRUE(zipper.OpenZipInMemory(archive));
+    for (int i = 0; i < CZipper::kMaxEntries - 1; ++i) {
+        ASSERT_TRUE(zipper.OpenEntry("E" + std::to_string(i), LocalTime{}, 0)) << i;
+        ASSERT_TRUE(zipper.CloseEntry());
+    }
+    WriteAll(dir_ / "one", "1");
+    EXPECT_FALSE(zipper.OpenEntry("A\\PAIR", LocalTime{}, 0)) << "a folder entry and a file entry";
+    EXPECT_FALSE(zipper.AddFileToZip(dir_ / "one", "A\\PAIR"));
+    EXPECT_TRUE(zipper.PassedEntryLimit());
+    ASSERT_TRUE(zipper.OpenEntry("LAST", LocalTime{}, 0)) << "one entry still fits";
+    ASSERT_TRUE(zipper.CloseEntry());
+    EXPECT_FALSE(zipper.OpenEntry("PAST", LocalTime{}, 0));
+    EXPECT_FALSE(zipper.AddFileToZip(dir_ / "one", "PAST"));
+    EXPECT_TRUE(zipper.PassedZipLimits());
+    EXPECT_FALSE(zipper.CloseZip()) << "the archive lacks what was refused";
+
+    CUnzipper unzipper;
+    ASSERT_TRUE(unzipper.OpenZipInMemory(archive));
+    int n = 0;
+    std::string last;
+    for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) {
+        ++n;
+        ZipEntryInfo info;
+        ASSERT_TRUE(unzipper.GetFileInfo(info));
+        last = info.name;
+    }
+    EXPECT_EQ(n, CZipper::kMaxEntries);
+    EXPECT_EQ(unzipper.GetFileCount(), n);
+    EXPECT_EQ(last, "LAST");
+    WriteAll(dir_ / "most.zip", Bytes(archive));
+    const std::string listing = RunPython("read", dir_ / "most.zip");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), n + 1);
+    EXPECT_EQ(listing.substr(listing.size() - 3), "ok\n");
+
+    MemoryArchive next;
+    ASSERT_TRUE(zipper.OpenZipInMemory(next));
+    EXPECT_FALSE(zipper.PassedEntryLimit()) << "the next open starts afresh";
+    EXPECT_TRUE(zipper.OpenEntry("A\\PAIR", LocalTime{}, 0));
+    EXPECT_TRUE(zipper.CloseZip());
+}
+
+// However far the writer lags behind, what waits for it stays bounded: Add waits while
+// the queue holds its most pieces or bytes, so memory does not grow with the files.
+TEST_F(ZipArchiveTest, WriterThatLagsHoldsTheCallerBack) {
+    struct Case {
+        const char* what;
+        std::size_t pieceBytes;
+        std::size_t mostHandedOver;  // the piece being written and those that wait
+    } cases[] = {
+        {"small pieces", 100, ZipWriterThread::kMaxWaitingPieces + 1},
+        {"large pieces", 100 * 1024, 1 + (ZipWriterThread::kMaxWaitingBytes + 100 * 1024 - 1) / (100 * 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        std::size_t written = 0;
+        std::atomic<std::size_t> handedOver{0};
+        {
+            ZipWriterThread writer([&](const ZipPiece&) {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return open; });
+                ++written;
+                return true;
+            });
+            std::thread caller([&] {
+                for (int i = 0; i < 200; ++i) {
+                    ZipPiece piece;
+                    piece.data.assign(c.pieceBytes, 'x');
+                    if (!writer.Add(std::move(piece))) return;
+                    ++handedOver;
+                }
+            });
+            // The caller gets as far as the bound lets it and no further.
+            for (int i = 0; i < 200 && handedOver < c.mostHandedOver; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(handedOver.load(), c.mostHandedOver);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                open = true;
+            }
+            changed.notify_all();
+            caller.join();
+            EXPECT_TRUE(writer.Finish());
         }
-        ASSERT_TRUE(zipper.CloseZip());
-        CUnzipper unzipper;
-        ASSERT_TRUE(unzipper.OpenZipInMemory(archive));
-        int n = 0;
-        for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) ++n;
-        EXPECT_EQ(n, entries);
-        EXPECT_EQ(unzipper.GetFileCount() == n, entries <= CZipper::kMaxEntries);
-        if (entries <= CZipper::kMaxEntries) {
-            WriteAll(dir_ / "most.zip", Bytes(archive));
-            const std::string listing = RunPython("read", dir_ / "most.zip");
-            EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), entries + 1);
-            EXPECT_EQ(listing.substr(listing.size() - 3), "ok\n");
-        }
+        EXPECT_EQ(written, 200u);
     }
 }
 

@@ -18,9 +18,20 @@ std::atomic<std::int64_t> g_held{0};
 std::atomic<std::int64_t> g_peak{0};
 std::atomic<DWORD> g_ignored{0};
 thread_local long t_failCountdown = 0;
+std::atomic<long> g_elsewhereCountdown{0};
+std::atomic<DWORD> g_elsewhereArmedBy{0};
+
+// Takes one from the countdown of other threads; true for the allocation that fails.
+bool FailsElsewhere() {
+    if (g_elsewhereCountdown.load(std::memory_order_relaxed) <= 0) return false;
+    const DWORD self = GetCurrentThreadId();
+    if (self == g_elsewhereArmedBy.load() || self == g_ignored.load()) return false;
+    return g_elsewhereCountdown.fetch_sub(1) == 1;
+}
 
 void* Allocate(std::size_t size) {
     if (t_failCountdown > 0 && --t_failCountdown == 0) throw std::bad_alloc();
+    if (FailsElsewhere()) throw std::bad_alloc();
     Header* header = static_cast<Header*>(std::malloc(sizeof(Header) + (size ? size : 1)));
     if (!header) throw std::bad_alloc();
     header->size = size;
@@ -51,6 +62,11 @@ void ResetPeak() { g_peak = g_held.load(); }
 void IgnoreThread(DWORD threadId) { g_ignored = threadId; }
 void FailNthAllocationHere(long n) { t_failCountdown = n; }
 bool FailureArmed() { return t_failCountdown > 0; }
+void FailNthAllocationElsewhere(long n) {
+    g_elsewhereArmedBy = GetCurrentThreadId();
+    g_elsewhereCountdown = n;
+}
+bool FailureElsewhereArmed() { return g_elsewhereCountdown.load() > 0; }
 
 }  // namespace allocmeter
 

@@ -22,5 +22,9 @@ void IgnoreThread(DWORD threadId);
 // (0: none); FailureArmed tells whether it is still to come.
 void FailNthAllocationHere(long n);
 bool FailureArmed();
+// The same for the `n`th allocation from now on every other thread but the ignored
+// one (the driver's own threads: the zip writer's, the progress box's).
+void FailNthAllocationElsewhere(long n);
+bool FailureElsewhereArmed();
 
 }  // namespace allocmeter

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <thread>
 
+#include "base/module_state.h"
 #include "files/backup_cipher.h"
 #include "files/backup_key.h"
 #include "files/backup_restore.h"
@@ -19,6 +21,7 @@
 #include "support/driver_boxes.h"
 #include "support/host_window.h"
 #include "tests/win/allocation_meter.h"
+#include "ui/progress_box.h"
 
 namespace {
 
@@ -120,6 +123,26 @@ protected:
                     folder.files.push_back({"F" + std::to_string(i), std::string(size, static_cast<char>('a' + i % 26))});
             }
         });
+    }
+
+    // The names of the file entries of the backup file, deciphered under the current
+    // key.
+    std::vector<std::string> BackupEntryNames() {
+        std::string plain = ReadLocal(backup_);
+        const IdentityState& id = g_instrument.identity;
+        Rc4Crypt(BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion),
+                 reinterpret_cast<unsigned char*>(&plain[0]), plain.size());
+        const auto zip = scratch_ / "plain.zip";
+        WriteLocal(zip, plain);
+        std::vector<std::string> names;
+        CUnzipper unzipper;
+        if (!unzipper.OpenZip(zip)) return names;
+        for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) {
+            ZipEntryInfo info;
+            if (!unzipper.GetFileInfo(info) || !unzipper.VerifyCurrentFile()) names.push_back("<damaged>");
+            else if (!info.isFolder) names.push_back(info.name);
+        }
+        return names;
     }
 
     bool NoFileCommandSent() const {
@@ -461,14 +484,231 @@ TEST_F(BackupRestoreTest, FolderThatTakesNoNewFileFailsBeforeAnyCommand) {
     EXPECT_EQ(boxes::FindBox(0), nullptr);
 }
 
-// A write that fails names the system's reason for it, not a stale code.
-TEST_F(BackupRestoreTest, FullDiskIsNamedAsTheReason) {
+// A write that fails names the system's reason for it, not a stale code, and the path
+// the host gave rather than the new file beside it, which is gone by then.
+TEST_F(BackupRestoreTest, FailedWriteNamesTheHostsPathAndTheReason) {
     MemoryArchive archive;
     ASSERT_TRUE(archive.Append(std::string(100000, 'x').data(), 100000));
-    SetLastError(ERROR_BAD_COMMAND);
-    EXPECT_EQ(WriteBackupFile(LocalPath(L"Z:\\dev\\full"), archive), 0);
+    const LocalPath host(L"C:\\host\\instrument.bak");
+    struct Case {
+        const wchar_t* written;
+        const char* text;
+    } cases[] = {
+        {L"Z:\\dev\\full", "FAILED Backup/Restore: Unable to write output file C:\\host\\instrument.bak - Code 0x70"},
+        {L"Z:\\absent\\folder\\bkn0000.tmp",
+         "FAILED Backup/Restore: Unable to create output file C:\\host\\instrument.bak - Code 0x3"},
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_BAD_COMMAND);
+        EXPECT_EQ(WriteBackupFile(LocalPath(c.written), archive, host), 0);
+        EXPECT_EQ(LastErrorCode(), 21003);
+        EXPECT_STREQ(LastErrorText(), c.text);
+    }
+}
+
+// The cipher runs over the backup file a block at a time with one keystream, so a
+// backup of several blocks is one RC4 pass over the whole file, as earlier versions
+// wrote and read it, in both directions.
+TEST_F(BackupRestoreTest, BackupOfSeveralBlocksIsOneCipherPassOverTheFile) {
+    std::string noise(MemoryArchive::kBlockBytes * 5 / 2, '\0');
+    std::uint32_t x = 88172645u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    ManySimFiles(0, 0, 0);
+    SimFile("USER", "NOISE.DAT", noise);
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    std::string plain = ReadLocal(backup_);
+    ASSERT_GT(plain.size(), 2 * MemoryArchive::kBlockBytes);
+    const IdentityState& id = g_instrument.identity;
+    const std::string key = BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion);
+    Rc4Crypt(key, reinterpret_cast<unsigned char*>(&plain[0]), plain.size());
+    const auto zip = scratch_ / "plain.zip";
+    WriteLocal(zip, plain);
+    CUnzipper unzipper;
+    ASSERT_TRUE(unzipper.OpenZip(zip));
+    ASSERT_TRUE(unzipper.GotoFirstFile());
+    ASSERT_TRUE(unzipper.GotoNextFile());
+    ZipEntryInfo info;
+    ASSERT_TRUE(unzipper.GetFileInfo(info));
+    EXPECT_EQ(info.name, "USER\\NOISE.DAT");
+    EXPECT_TRUE(unzipper.VerifyCurrentFile());
+    EXPECT_FALSE(unzipper.GotoNextFile());
+    unzipper.CloseZip();
+
+    // And a file enciphered in one pass restores.
+    WriteBackup({{"USER\\OTHER.DAT", noise}});
+    sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("USER", "NOISE.DAT"); });
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    EXPECT_TRUE(SimData("USER", "OTHER.DAT") == noise);
+}
+
+// An allocation that fails inside a backup is reported as what it is: the file it was
+// taking, or the archive in memory that could not open.
+TEST_F(BackupRestoreTest, AllocationFailureTextsNameWhatFailed) {
+    ManySimFiles(1, 1, 9000);
+    std::set<std::string> texts;
+    const std::string command = "backup " + backupText_;
+    for (long n = 1;; ++n) {
+        allocmeter::FailNthAllocationHere(n);
+        const bool done = ExecuteCommandLine(command.c_str())[0] != '\0' && LastErrorCode() == 0;
+        const bool reachedTheEnd = allocmeter::FailureArmed();
+        allocmeter::FailNthAllocationHere(0);
+        if (reachedTheEnd) break;
+        if (!done) texts.insert(LastErrorText());
+    }
+    for (const char* text : {"FAILED Backup: Out of memory at USER0\\F0", "FAILED Backup: OpenZip (archive in memory)"})
+        EXPECT_EQ(texts.count(text), 1u) << text;
+}
+
+// An allocation that fails on the driver's other threads (the zip writer's and the
+// progress box's) during a backup either fails the backup or leaves its files whole:
+// no backup is reported made with a file missing, also when the writer refuses the
+// last file. (A folder entry that could not be written is no loss: the restore passes
+// over folder entries.)
+TEST_F(BackupRestoreTest, FailureOnTheWritersThreadFailsTheBackup) {
+    // Names longer than a short string holds, so that the writer allocates for them.
+    const std::string folder = "LONGFOLDERNAME_A";
+    std::vector<std::string> expected;
+    sim_.Modify([&](sim::InstrumentState& s) {
+        s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
+                                             [](const sim::Folder& f) { return !IsExcludedFromBackup(f.name); }),
+                              s.files.folders.end());
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "LONGFILENAME_000" + std::to_string(i) + ".DAT";
+            s.files.Store(folder, name, sim::PatternData(9000, name));
+            expected.push_back(folder + "\\" + name);
+        }
+    });
+    allocmeter::IgnoreThread(server_.ThreadId());
+    int failed = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        WriteLocal(backup_, "an earlier backup");
+        allocmeter::FailNthAllocationElsewhere(n);
+        const int done = Backup(backupText_.c_str());
+        const bool reachedTheEnd = allocmeter::FailureElsewhereArmed();
+        allocmeter::FailNthAllocationElsewhere(0);
+        if (reachedTheEnd) break;
+        if (done) {
+            EXPECT_EQ(BackupEntryNames(), expected);
+        } else {
+            ++failed;
+            EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+        }
+        ASSERT_FALSE(theZipper.IsOpen());
+        ASSERT_EQ(boxes::FindBox(0), nullptr);
+    }
+    allocmeter::IgnoreThread(0);
+    EXPECT_GT(failed, 0) << "some allocation of the writer's failed";
+}
+
+// Whatever fails while the box's owner closes it (a log line of a cancel that cannot be
+// built) stays inside: the box is closed and the program goes on.
+TEST_F(BackupRestoreTest, BoxScopeSurvivesAFailureWhileItCloses) {
+    g_debug = 1;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        bool reachedTheEnd = false;
+        {
+            ProgressBoxScope scope;
+            ASSERT_EQ(UpdateProgressInts(L"Retrieving instrument data", L"Please Wait...", 0, 10, 0), 1);
+            HWND box = boxes::FindBox(0);
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(boxes::Press(box, IDCANCEL));
+            ASSERT_TRUE(boxes::WaitUntil([] { return IsProgressCancelled() == 1; }));
+            allocmeter::FailNthAllocationHere(n);
+        }
+        reachedTheEnd = allocmeter::FailureArmed();
+        allocmeter::FailNthAllocationHere(0);
+        ASSERT_EQ(boxes::FindBox(0), nullptr);
+        if (reachedTheEnd) break;
+    }
+    g_debug = 0;
+}
+
+// The new file beside the path passes over names already taken in any form; only a
+// folder that takes no new file fails.
+TEST_F(BackupRestoreTest, NewFileBesideThePathPassesOverTakenNames) {
+    std::filesystem::create_directory(scratch_ / "bkn1234.tmp");
+    WriteLocal(scratch_ / "bkn1235.tmp", "taken");
+    // A file being deleted: gone once its last handle closes.
+    const auto deleting = scratch_ / "bkn1236.tmp";
+    WriteLocal(deleting, "being deleted");
+    HANDLE held = CreateFileW(deleting.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DeleteFileW(deleting.c_str()));
+    {
+        TempFile file;
+        ASSERT_TRUE(file.CreateFrom(scratch_, L"bkn", 0x1234)) << GetLastError();
+        EXPECT_EQ(file.Path().filename(), L"bkn1237.tmp");
+        EXPECT_EQ(ReadLocal(scratch_ / "bkn1235.tmp"), "taken");
+    }
+    CloseHandle(held);
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / "bkn1237.tmp")) << "removed with its owner";
+
+    // How Windows refuses a taken name differs from how wine does (which says the
+    // name exists): a folder's name and a file being deleted give "access denied".
+    std::filesystem::create_directory(scratch_ / "bkn2000.tmp");
+    const auto pending = scratch_ / "bkn2001.tmp";
+    WriteLocal(pending, "being deleted");
+    held = CreateFileW(pending.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DeleteFileW(pending.c_str()));
+    struct Case {
+        LocalPath name;
+        DWORD error;
+        bool taken;
+    } cases[] = {
+        {scratch_ / "bkn2002.tmp", ERROR_FILE_EXISTS, true},
+        {scratch_ / "bkn2000.tmp", ERROR_ACCESS_DENIED, true},
+        {pending, ERROR_ACCESS_DENIED, true},
+        {scratch_ / "bkn2002.tmp", ERROR_ACCESS_DENIED, false},
+        {LocalPath(L"Z:\\sys\\bkn2002.tmp"), ERROR_ACCESS_DENIED, false},
+        {scratch_ / "bkn2002.tmp", ERROR_PATH_NOT_FOUND, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TempNameTaken(c.name, c.error), c.taken) << PathText(c.name) << " " << c.error;
+    CloseHandle(held);
+
+    TempFile none;
+    SetLastError(0);
+    EXPECT_FALSE(none.CreateFrom(LocalPath(L"Z:\\sys"), L"bkn", 0x1234));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_TRUE(none.Path().empty());
+}
+
+// Backups that fetch as many files as an archive holds: a minute each, so CTest runs
+// them beside the others.
+class BackupEntryLimitTest : public BackupRestoreTest {};
+
+// A folder that gains files after the counting pass takes the backup past the entries
+// an archive holds only when the last file goes in; the backup fails with the text for
+// too many files rather than report a backup that its restore would refuse. The
+// refusal of the last file is known only to the writer's thread.
+TEST_F(BackupEntryLimitTest, FilesGainedAfterTheCountingPassStillCannotPassTheLimit) {
+    SetSim("files.pagesize", "2000");
+    ManySimFiles(4, 8192, 0);
+    sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("USER3", "F8191"); });
+    WriteLocal(backup_, "an earlier backup");
+    std::thread gain([&] {
+        // The first file comes over after both listings of the folders; USER3's files
+        // are listed again later.
+        if (sim_.Log().WaitFor("File Get USER0 F0 !", 60000) >= 0)
+            sim_.Modify([](sim::InstrumentState& s) { s.files.Store("USER3", "F8191", ""); });
+    });
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    gain.join();
     EXPECT_EQ(LastErrorCode(), 21003);
-    EXPECT_STREQ(LastErrorText(), "FAILED Backup/Restore: Unable to write output file Z:\\dev\\full - Code 0x70");
+    EXPECT_STREQ(LastErrorText(), "FAILED Backup: 32768 files, more than the 32767 a backup can hold");
+    EXPECT_GE(sim_.Log().WaitFor("File Get USER3 F8191 !", 0), 0) << "the gained file was fetched";
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "files/file_failure.h"
 #include "files/file_transfer.h"
 #include "ui/progress_box.h"
 
@@ -111,14 +112,26 @@ TEST_F(FilesTest, FilesOfEverySizeComeAndGoByteForByte) {
 }
 
 // A sink or source that cannot go on stops the transfer at once, with its own reason.
+// A sink or source that cannot go on stops the transfer at once, and the reason it
+// recorded is the one the caller reads.
 TEST_F(FilesTest, StreamThatCannotGoOnStopsTheTransfer) {
     SimFile("NOTES", "F.DAT", sim::PatternData(20000, "stop"));
     ClearSent();
-    EXPECT_EQ(FileGetStream("NOTES", "F.DAT", [](const char*, std::size_t, bool) { return false; }), 0);
+    EXPECT_EQ(FileGetStream("NOTES", "F.DAT", [](const char*, std::size_t, bool) {
+                  return RecordFileFailure(21003, "the sink's own reason");
+              }),
+              0);
     EXPECT_EQ(Sent(), (Names{"File Get NOTES F.DAT !", "File Get NOTES F.DAT"}));
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_STREQ(LastErrorText(), "the sink's own reason");
     ClearSent();
-    EXPECT_EQ(FileSetStream("NOTES", "G.DAT", 20000, [](char*, std::size_t, std::size_t&) { return false; }), 0);
+    EXPECT_EQ(FileSetStream("NOTES", "G.DAT", 20000, [](char*, std::size_t, std::size_t&) {
+                  return RecordFileFailure(21001, "the source's own reason");
+              }),
+              0);
     EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(LastErrorCode(), 21001);
+    EXPECT_STREQ(LastErrorText(), "the source's own reason");
 }
 
 TEST_F(FilesTest, NamesWithDotsComeThroughWhole) {
