@@ -90,8 +90,7 @@ protected:
         }
         ASSERT_TRUE(zipper.CloseZip());
         std::string bytes = ReadLocal(plain);
-        Rc4Crypt(BackupKeyText(g_instrument.identity.serialNumber, g_instrument.identity.reportedModel, g_instrument.identity.firmwareVersion),
-                 reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
+        Rc4Crypt(CurrentKey(), reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
         WriteLocal(backup_, bytes);
     }
 
@@ -125,18 +124,37 @@ protected:
         });
     }
 
-    // The names of the file entries of the backup file, deciphered under the current
-    // key.
-    std::vector<std::string> BackupEntryNames() {
-        std::string plain = ReadLocal(backup_);
+    static std::string CurrentKey() {
         const IdentityState& id = g_instrument.identity;
-        Rc4Crypt(BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion),
-                 reinterpret_cast<unsigned char*>(&plain[0]), plain.size());
+        return BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion);
+    }
+
+    // Bytes that do not deflate.
+    static std::string Noise(std::size_t n, std::uint32_t seed) {
+        std::string noise(n, '\0');
+        for (char& c : noise) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            c = static_cast<char>(seed);
+        }
+        return noise;
+    }
+
+    // The backup file deciphered in one pass under the current key, as a zip file.
+    std::filesystem::path DecipheredBackup() {
+        std::string plain = ReadLocal(backup_);
+        Rc4Crypt(CurrentKey(), reinterpret_cast<unsigned char*>(&plain[0]), plain.size());
         const auto zip = scratch_ / "plain.zip";
         WriteLocal(zip, plain);
+        return zip;
+    }
+
+    // The names of the file entries of the backup file, each read whole with its CRC.
+    std::vector<std::string> BackupEntryNames() {
         std::vector<std::string> names;
         CUnzipper unzipper;
-        if (!unzipper.OpenZip(zip)) return names;
+        if (!unzipper.OpenZip(DecipheredBackup())) return names;
         for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) {
             ZipEntryInfo info;
             if (!unzipper.GetFileInfo(info) || !unzipper.VerifyCurrentFile()) names.push_back("<damaged>");
@@ -391,16 +409,8 @@ TEST_F(BackupRestoreTest, HostWindowOnTheCallingThreadStaysResponsive) {
 TEST_F(BackupRestoreTest, MemoryHeldIsAboutOneArchive) {
     constexpr std::size_t kSize = 12000000;
     constexpr std::int64_t kConstant = 2 * 1024 * 1024;
-    std::string noise(kSize, '\0');
-    std::uint32_t x = 2463534242u;
-    for (char& c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
     ManySimFiles(0, 0, 0);
-    SimFile("USER", "NOISE.DAT", std::move(noise));
+    SimFile("USER", "NOISE.DAT", Noise(kSize, 2463534242u));
     allocmeter::IgnoreThread(server_.ThreadId());
 
     allocmeter::ResetPeak();
@@ -510,34 +520,12 @@ TEST_F(BackupRestoreTest, FailedWriteNamesTheHostsPathAndTheReason) {
 // backup of several blocks is one RC4 pass over the whole file, as earlier versions
 // wrote and read it, in both directions.
 TEST_F(BackupRestoreTest, BackupOfSeveralBlocksIsOneCipherPassOverTheFile) {
-    std::string noise(MemoryArchive::kBlockBytes * 5 / 2, '\0');
-    std::uint32_t x = 88172645u;
-    for (char& c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
+    const std::string noise = Noise(MemoryArchive::kBlockBytes * 5 / 2, 88172645u);
     ManySimFiles(0, 0, 0);
     SimFile("USER", "NOISE.DAT", noise);
     ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
-    std::string plain = ReadLocal(backup_);
-    ASSERT_GT(plain.size(), 2 * MemoryArchive::kBlockBytes);
-    const IdentityState& id = g_instrument.identity;
-    const std::string key = BackupKeyText(id.serialNumber, id.reportedModel, id.firmwareVersion);
-    Rc4Crypt(key, reinterpret_cast<unsigned char*>(&plain[0]), plain.size());
-    const auto zip = scratch_ / "plain.zip";
-    WriteLocal(zip, plain);
-    CUnzipper unzipper;
-    ASSERT_TRUE(unzipper.OpenZip(zip));
-    ASSERT_TRUE(unzipper.GotoFirstFile());
-    ASSERT_TRUE(unzipper.GotoNextFile());
-    ZipEntryInfo info;
-    ASSERT_TRUE(unzipper.GetFileInfo(info));
-    EXPECT_EQ(info.name, "USER\\NOISE.DAT");
-    EXPECT_TRUE(unzipper.VerifyCurrentFile());
-    EXPECT_FALSE(unzipper.GotoNextFile());
-    unzipper.CloseZip();
+    ASSERT_GT(std::filesystem::file_size(backup_), 2 * MemoryArchive::kBlockBytes);
+    EXPECT_EQ(BackupEntryNames(), (std::vector<std::string>{"USER\\NOISE.DAT"}));
 
     // And a file enciphered in one pass restores.
     WriteBackup({{"USER\\OTHER.DAT", noise}});
