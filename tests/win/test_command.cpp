@@ -159,7 +159,7 @@ TEST_F(DebugCommandTest, SecretCommandsLeaveNoSecretInTheLog) {
     using RawFn = int (*)(const unsigned char*, int, int, unsigned char*, int);
     const RawFn executeBinary = dll_->Get<RawFn>("ExecuteBinary");
     ASSERT_NE(executeBinary, nullptr);
-    ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x0).Delay(900)));
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x0).Delay(1500)));
     const unsigned char raw[] = "access;s3cret";
     unsigned char out[64];
     EXPECT_EQ(executeBinary(raw, 0, 300, out, sizeof out), 0);
