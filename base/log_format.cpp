@@ -1,5 +1,6 @@
 #include "base/log_format.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "base/text_util.h"
@@ -31,7 +32,7 @@ std::string FormatErrorLine(const std::string& stamp, const std::string& error, 
     const std::string safeError = LogSafeText(error);
     if (command.empty()) return stamp + " - **ERROR** " + safeError + "\r\n";
     const std::string send = LogSafeText(LoggableCommand(command));
-    const std::string received = LogSafeText(reply);
+    const std::string received = LogSafeText(LoggableReply(reply));
     if (reply.empty())
         return stamp + " - xx/" + std::to_string(timeoutMs) + " ms **ERROR** " + safeError + " - SEND:" + send +
                "\r\n";
@@ -48,11 +49,42 @@ std::string FormatTransactionText(const std::string& command, const std::string&
     return times + "- SEND:" + command + " - RECV:" + reply;
 }
 
-bool IsAccessCommand(const std::string& command) { return StartsWithIgnoringCase(command, "access"); }
+namespace {
+
+constexpr char kSecretWord[] = "access";
+constexpr std::size_t kSecretWordLength = sizeof kSecretWord - 1;
+constexpr char kMask[] = " ********";
+
+// Where the first word starts: the white space that the reply check skips before a
+// command's first word and before the echo is skipped here too.
+std::size_t FirstWordStart(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
+
+bool SecretWordAt(const std::string& text, std::size_t at) {
+    return StartsWithIgnoringCase(text.substr(at), kSecretWord);
+}
+
+}  // namespace
+
+bool IsAccessCommand(const std::string& command) { return SecretWordAt(command, FirstWordStart(command)); }
 
 std::string LoggableCommand(const std::string& command) {
-    if (!IsAccessCommand(command)) return command;
-    return command.substr(0, 6) + " ********";
+    const std::size_t start = FirstWordStart(command);
+    if (!SecretWordAt(command, start)) return command;
+    return command.substr(start, kSecretWordLength) + kMask;
+}
+
+std::string LoggableReply(const std::string& reply) {
+    const std::size_t start = FirstWordStart(reply);
+    if (!SecretWordAt(reply, start)) return reply;
+    std::size_t end = reply.find(' ', start);
+    if (end == std::string::npos) end = reply.size();
+    std::string shown = reply.substr(start, kSecretWordLength);
+    if (end - start > kSecretWordLength) shown += kMask;
+    return shown + reply.substr(end);
 }
 
 std::string StripLineBreaks(const std::string& text) {

@@ -18,7 +18,8 @@ std::string LogSafeText(const std::string& text);
 // "<stamp> - <text>" and CR LF, the text made safe (LogSafeText).
 std::string FormatPlainLine(const std::string& stamp, const std::string& text);
 
-// The error line in the form the last command and reply select; every text made safe.
+// The error line in the form the last command and reply select; every text made safe,
+// a secret command and a secret echo masked (LoggableCommand, LoggableReply).
 std::string FormatErrorLine(const std::string& stamp, const std::string& error, const std::string& command,
                             const std::string& reply, int elapsedMs, int timeoutMs);
 
@@ -27,12 +28,22 @@ std::string FormatErrorLine(const std::string& stamp, const std::string& error, 
 std::string FormatTransactionText(const std::string& command, const std::string& reply, int elapsedMs,
                                   int timeoutMs);
 
-// True for commands that carry a secret: their first six characters are "access",
-// in any case. Such commands are never written to the log in the clear.
+// True for commands that carry a secret: their first word, after any white space
+// before it, begins with "access" in any case. Such commands are never written to
+// the log in the clear.
 bool IsAccessCommand(const std::string& command);
 
-// The command as the log may show it: secret commands keep their first word only.
+// The command as the log may show it: a secret command becomes the six letters of
+// "access" as written and " ********", without the blanks before them.
 std::string LoggableCommand(const std::string& command);
+
+// A reply as the log may show it. The instrument echoes a command's first word up to
+// the first blank, so the echo of "access;key" or of "access", a tab and the key
+// holds the key: an echo that begins with "access" keeps only those six letters,
+// followed by " ********" when it held more, and the rest of the reply from the blank
+// on. Any reply is judged by its own echo, so a stray one logged under another
+// command is masked too.
+std::string LoggableReply(const std::string& reply);
 
 // Removes every CR and LF.
 std::string StripLineBreaks(const std::string& text);

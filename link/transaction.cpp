@@ -6,6 +6,7 @@
 
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/log_format.h"
 #include "base/module_state.h"
 
 const LinkConstants kBluetoothLink = {{100, 3000, false},
@@ -137,7 +138,8 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
         for (;;) {
             if (!receiveOnce(left)) return 0;
             if (!packetMode || reply.empty() || ReplyAnswersCommand(sent, reply)) return 1;
-            LogLine(("Discarded reply to another command: " + reply.substr(0, reply.find('|'))).c_str());
+            const std::string echoed = LoggableReply(reply.substr(0, reply.find('|')));
+            LogLine(("Discarded reply to another command: " + echoed).c_str());
             const ULONGLONG spent = GetTickCount64() - started;
             if (spent >= ms) {
                 link.SetError(err::kRecvTimeout, errtext::kRecvTimeout);

@@ -55,15 +55,40 @@ TEST(LogFormat, ErrorLineFormFollowsWhatWasOnTheWire) {
         EXPECT_EQ(FormatErrorLine(kStamp, "Receive: TIMEOUT", c.command, c.reply, 120, 3000), c.line) << c.command;
 }
 
+// A command is secret when its first word, after any white space, begins with
+// "access"; the instrument echoes that word up to its first blank, so a reply's echo
+// can hold the secret too.
 TEST(LogFormat, SecretCommandsNeverAppearInTheClear) {
-    for (const char* cmd : {"access 1234", "ACCESS secret", "AcCeSsKey x"}) {
-        EXPECT_TRUE(IsAccessCommand(cmd)) << cmd;
-        std::string line = FormatErrorLine(kStamp, "oops", cmd, "Access 0x0", 1, 2);
-        EXPECT_EQ(line.find(cmd), std::string::npos) << line;
-        EXPECT_NE(line.find("SEND:" + std::string(cmd).substr(0, 6) + " ********"), std::string::npos) << line;
+    struct Case {
+        const char* command;
+        const char* reply;
+        const char* send;  // as SEND and RECV show them
+        const char* recv;
+        bool secret;
+    } cases[] = {
+        {"access s3cret", "access 0x1", "access ********", "access 0x1", true},
+        {"ACCESS s3cret", "ACCESS 0x0", "ACCESS ********", "ACCESS 0x0", true},
+        {"AcCeSsKey s3cret", "AcCeSsKey 0x0", "AcCeSs ********", "AcCeSs ******** 0x0", true},
+        {" access s3cret", "access 0x1", "access ********", "access 0x1", true},
+        {" \t Access s3cret", "\tAccess 0x1", "Access ********", "Access 0x1", true},
+        {"\r\naccess s3cret", "access 0x1", "access ********", "access 0x1", true},
+        {"access;s3cret", "access;s3cret 0x1", "access ********", "access ******** 0x1", true},
+        {"Access\ts3cret", "Access\ts3cret 0x1", "Access ********", "Access ******** 0x1", true},
+        {"\taccess;s3cret x", "\taccess;s3cret 0x1", "access ********", "access ******** 0x1", true},
+        {"access;s3cret", "access;s3cret", "access ********", "access ********", true},
+        // A stray reply under another command is judged by its own echo.
+        {"Meas", "access;s3cret 0x0", "Meas", "access ******** 0x0", false},
+        {"acces s3cret", "acces 0x1", "acces s3cret", "acces 0x1", false},
+        {"Meas access s3cret", "Meas 0x1 access s3cret", "Meas access s3cret", "Meas 0x1 access s3cret", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(IsAccessCommand(c.command), c.secret);
+        EXPECT_EQ(FormatErrorLine(kStamp, "oops", c.command, c.reply, 1, 2),
+                  kStamp + " - 1/2 ms **ERROR** oops - SEND:" + c.send + " - RECV:" + c.recv + "\r\n");
+        EXPECT_EQ(FormatErrorLine(kStamp, "oops", c.command, "", 1, 2),
+                  kStamp + " - xx/2 ms **ERROR** oops - SEND:" + c.send + "\r\n");
     }
-    EXPECT_FALSE(IsAccessCommand("acces"));
-    EXPECT_FALSE(IsAccessCommand("Meas access"));
 }
 
 TEST(LogFormat, ResponseTimeWarningAboveEightyPercent) {

@@ -55,6 +55,8 @@ TEST(ReplyGrammar, BinaryTraceShowsTheBytesAfterTheBar) {
     // A secret command is masked here as in every other line, its binary part too.
     const char secret[] = {'a', 'c', 'c', 'e', 's', 's', ' ', 'k', '|', 'p', 'w'};
     EXPECT_EQ(BinaryTraceLine(secret, "access k", sizeof secret), "access ********");
+    const char blanks[] = {' ', '\t', 'A', 'c', 'c', 'e', 's', 's', ' ', 'k', '|', 'p', 'w'};
+    EXPECT_EQ(BinaryTraceLine(blanks, " \tAccess k", sizeof blanks), "Access ********");
 }
 
 }  // namespace

@@ -139,6 +139,41 @@ TEST_F(DebugCommandTest, BinaryPartOfACommandIsTraced) {
     EXPECT_NE(DriverLog().find("Param Set MeasAverageNum|0102FF"), std::string::npos);
 }
 
+// Whatever white space comes before it and whatever ends it, a first word that begins
+// with "access" keeps the secret out of the log: out of the trace, of an error line's
+// SEND, of the echo its reply carries, of the binary trace, and of the line for a late
+// reply that another command reads and drops.
+TEST_F(DebugCommandTest, SecretCommandsLeaveNoSecretInTheLog) {
+    const std::string commands[] = {"access s3cret", " access s3cret", "\tACCESS s3cret", "access;s3cret",
+                                    "Access\ts3cret"};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x0)));
+        send_(command.c_str(), 3000);
+        EXPECT_EQ(errorCode_(), 0);
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x2)));
+        send_(command.c_str(), 3000);
+        EXPECT_EQ(errorCode_(), 2);
+        execute_((command + "|7077").c_str());
+    }
+    using RawFn = int (*)(const unsigned char*, int, int, unsigned char*, int);
+    const RawFn executeBinary = dll_->Get<RawFn>("ExecuteBinary");
+    ASSERT_NE(executeBinary, nullptr);
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x0).Delay(1500)));
+    const unsigned char raw[] = "access;s3cret";
+    unsigned char out[64];
+    EXPECT_EQ(executeBinary(raw, 0, 300, out, sizeof out), 0);
+    EXPECT_STREQ(send_("Param Get ColorSpace", 3000), "Param 0x0 1");
+    // The word elsewhere makes no secret: the trace was on all along.
+    ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Status(0x0)));
+    send_("Meas access s3cret", 3000);
+
+    const std::string log = DriverLog();
+    EXPECT_NE(log.find("Discarded reply to another command: access ******** 0x0"), std::string::npos) << log;
+    EXPECT_NE(log.find("SEND:Meas access s3cret - RECV:Meas 0x0"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "s3cret"), 1u) << log;
+}
+
 TEST_F(CommandTest, SendsWithoutThePortLockNeverInterleave) {
     // GetOption asks the transform without the port lock; the poll and SendCommand
     // hold it. Each exchange must still get its own reply.
