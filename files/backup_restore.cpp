@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "files/memory_archive.h"
 #include "files/temp_file.h"
 #include "files/unzipper.h"
+#include "files/zip_directory_check.h"
 #include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 #include "ui/progress_box.h"
@@ -291,21 +291,6 @@ int SendArchiveEntries() {
     }
 }
 
-// The zip signature at the start, and the end record as the file's last 22 bytes:
-// a backup's archive carries no comment, so anything behind that record, or a record
-// claiming a comment, is damage that the zip reader would pass over.
-bool HasArchiveFrame(const MemoryArchive& archive) {
-    constexpr std::size_t kEndRecord = 22;
-    static const char kEndSignature[4] = {'P', 'K', 5, 6};
-    char start[2];
-    char end[kEndRecord];
-    if (archive.Size() < kEndRecord || archive.Read(0, start, 2) != 2 ||
-        archive.Read(archive.Size() - kEndRecord, end, kEndRecord) != kEndRecord)
-        return false;
-    return start[0] == 'P' && start[1] == 'K' && std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 &&
-           end[21] == 0;
-}
-
 // The deciphered backup in memory with theUnzipper open on it; closed on every way
 // out before the archive's memory goes.
 class RestoreArchive {
@@ -321,7 +306,10 @@ public:
         // Under another instrument's key, or after a firmware change, the deciphered
         // bytes are no zip archive; the checks of ValidateArchive catch what this
         // lets through.
-        if (!HasArchiveFrame(bytes_) || !theUnzipper.OpenZipInMemory(bytes_))
+        std::uint32_t entries = 0;
+        if (!CheckZipDirectory(bytes_, entries))
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
+        if (!theUnzipper.OpenZipInMemory(bytes_))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         return 1;
     }

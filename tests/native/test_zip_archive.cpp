@@ -16,6 +16,7 @@
 
 #include "files/memory_archive.h"
 #include "files/unzipper.h"
+#include "files/zip_directory_check.h"
 #include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 
@@ -296,8 +297,9 @@ TEST_F(ZipArchiveTest, WriterThreadKeepsTheOrderAndStopsAtAFailedEntry) {
 }
 
 // The most entries an archive holds without the format's 64-bit extensions read back
-// whole and counted; one more and the count no longer matches what is there, which is
-// why a backup takes at most half as many files (a folder entry and a file entry each).
+// whole and counted; one more and the count no longer matches what is there (nor does
+// the restore's check pass it), which is why a backup takes at most half as many files
+// (a folder entry and a file entry each).
 TEST_F(ZipArchiveTest, ArchiveOfTheMostEntriesReadsBackWhole) {
     for (int entries : {CZipper::kMaxEntries, CZipper::kMaxEntries + 1}) {
         SCOPED_TRACE(entries);
@@ -315,6 +317,8 @@ TEST_F(ZipArchiveTest, ArchiveOfTheMostEntriesReadsBackWhole) {
         for (bool more = unzipper.GotoFirstFile(); more; more = unzipper.GotoNextFile()) ++n;
         EXPECT_EQ(n, entries);
         EXPECT_EQ(unzipper.GetFileCount() == n, entries <= CZipper::kMaxEntries);
+        std::uint32_t checked = 0;
+        EXPECT_EQ(CheckZipDirectory(archive, checked), entries <= CZipper::kMaxEntries);
         if (entries <= CZipper::kMaxEntries) {
             WriteAll(dir_ / "most.zip", Bytes(archive));
             const std::string listing = RunPython("read", dir_ / "most.zip");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "interpreter/command_interpreter.h"
 #include "support/driver_boxes.h"
 #include "support/host_window.h"
+#include "tests/support/zip_damage.h"
 #include "tests/win/allocation_meter.h"
 
 namespace {
@@ -75,8 +77,10 @@ protected:
         return found;
     }
 
-    // A plain archive enciphered under the current key, as a backup file.
-    void WriteBackup(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // A plain archive, changed by `damage` when one is given, enciphered under the
+    // current key, as a backup file.
+    void WriteBackup(const std::vector<std::pair<std::string, std::string>>& entries,
+                     const std::function<void(std::string&)>& damage = nullptr) {
         const auto source = scratch_ / "entry";
         const auto plain = scratch_ / "plain.zip";
         CZipper zipper;
@@ -87,6 +91,7 @@ protected:
         }
         ASSERT_TRUE(zipper.CloseZip());
         std::string bytes = ReadLocal(plain);
+        if (damage) damage(bytes);
         Rc4Crypt(BackupKeyText(g_instrument.identity.serialNumber, g_instrument.identity.reportedModel, g_instrument.identity.firmwareVersion),
                  reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
         WriteLocal(backup_, bytes);
@@ -201,6 +206,17 @@ TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
         SCOPED_TRACE(name);
         WriteBackup({{"NOTES\\GOOD", "good"}, {name, "bad"}});
         ExpectRefusedUntouched(21001, "FAILED Restore: Invalid Backup");
+    }
+}
+
+// Damage that no CRC covers, in the names or the directory, that the zip reader
+// would pass over.
+TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFormatted) {
+    const std::string name = "USER\\u08.txt";
+    for (const zipdamage::Damage& damage : zipdamage::DirectoryDamages(name)) {
+        SCOPED_TRACE(damage.what);
+        WriteBackup({{"USER\\A", "a"}, {name, "named"}, {"NOTES\\B", "b"}}, damage.apply);
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
     }
 }
 
