@@ -309,6 +309,9 @@ public:
         std::uint32_t entries = 0;
         if (!CheckZipDirectory(bytes_, entries))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
+        // A backup of nothing but the excluded folders: the zip reader opens no archive
+        // without entries, so this is as far as its restore goes.
+        if (entries == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
         if (!theUnzipper.OpenZipInMemory(bytes_))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         return 1;

@@ -220,8 +220,8 @@ TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFo
     }
 }
 
-// Nothing to back up still makes a backup file; restoring it changes nothing (the
-// zip reader takes no archive without entries).
+// Nothing to back up still makes a backup file; restoring it changes nothing and fails
+// for want of a first entry.
 TEST_F(BackupRestoreTest, OnlyExcludedFoldersGiveAnEmptyBackup) {
     sim_.Modify([](sim::InstrumentState& s) {
         s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
@@ -230,7 +230,7 @@ TEST_F(BackupRestoreTest, OnlyExcludedFoldersGiveAnEmptyBackup) {
     });
     ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
     EXPECT_EQ(std::filesystem::file_size(backup_), 22u) << "an archive of its end record alone";
-    ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    ExpectRefusedUntouched(21001, "FAILED Restore: GotoFirstFile");
 }
 
 TEST_F(BackupRestoreTest, FactoryEntriesAreUnzippedButNotSent) {
