@@ -318,7 +318,8 @@ public:
     }
 
 private:
-    MemoryArchive bytes_;
+    // No backup passes what its archive could hold, so a larger file is refused unread.
+    MemoryArchive bytes_{CZipper::kMaxBytes};
 };
 
 int RunRestore(const std::wstring& path) {

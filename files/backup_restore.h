@@ -20,6 +20,6 @@ int Backup(const char* path);
 // its end record counts, each name alike in the entry's local header and in the
 // directory, every entry to its end with its CRC, every name of the form folder\file)
 // before it formats any folder of the instrument, so a damaged or foreign backup
-// changes nothing. Then it inflates each entry a chunk at a time into its "File Put"
-// commands.
+// changes nothing; a file larger than an archive can be is refused unread. Then it
+// inflates each entry a chunk at a time into its "File Put" commands.
 int Restore(const char* path);

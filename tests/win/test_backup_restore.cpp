@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -218,6 +219,35 @@ TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFo
         WriteBackup({{"USER\\A", "a"}, {name, "named"}, {"NOTES\\B", "b"}}, damage.apply);
         ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
     }
+}
+
+// A file larger than any backup can be (a wrong file picked) is refused before it is
+// read: at once, holding next to nothing.
+TEST_F(BackupRestoreTest, FileLargerThanAnyBackupIsRefusedUnread) {
+    // Sparse, so it takes neither time nor disk to make.
+    HANDLE file = CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(CZipper::kMaxBytes + 1);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(sized);
+
+    ClearSent();
+    allocmeter::IgnoreThread(server_.ThreadId());
+    allocmeter::ResetPeak();
+    const std::int64_t before = allocmeter::Held();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Restore(backupText_.c_str()), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::int64_t held = allocmeter::Peak() - before;
+    allocmeter::IgnoreThread(0);
+    EXPECT_EQ(LastErrorCode(), 21001);
+    EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(held, 256 * 1024);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // Nothing to back up still makes a backup file; restoring it changes nothing and fails
