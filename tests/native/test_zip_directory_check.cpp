@@ -56,14 +56,14 @@ TEST(ZipDirectoryCheck, DamagedDirectoryIsRefused) {
     damages.push_back({"first byte", [](std::string& b) { b[0] ^= 0x01; }});
     damages.push_back({"a byte behind the end record", [](std::string& b) { b.push_back('\0'); }});
     damages.push_back({"an archive comment's length",
-                       [](std::string& b) { zipdamage::AddToEndRecord(b, 20, 2, 1); }});
+                       [](std::string& b) { zipdamage::AddToEndRecord(b, zipdamage::kCommentBytes, 2, 1); }});
     damages.push_back({"the end record cut", [](std::string& b) { b.pop_back(); }});
     damages.push_back({"a local header's name length",
                        [](std::string& b) { zipdamage::AddToField(b, b.find(kName) - 4, 2, 1); }});
     damages.push_back({"a local header's offset one on",
                        [](std::string& b) { zipdamage::AddToField(b, b.rfind(kName) - 4, 4, 1); }});
     damages.push_back({"the directory's offset one on",
-                       [](std::string& b) { zipdamage::AddToEndRecord(b, 16, 4, 1); }});
+                       [](std::string& b) { zipdamage::AddToEndRecord(b, zipdamage::kDirectoryOffset, 4, 1); }});
     damages.push_back({"a 64-bit locator that the zip reader follows", [](std::string& b) {
         // Both copies of the long name become a locator naming the record signature
         // that follows it in the central copy: the names still agree.

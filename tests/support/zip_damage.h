@@ -16,6 +16,8 @@ constexpr std::size_t kEndRecordBytes = 22;
 constexpr std::size_t kDiskEntries = 8;
 constexpr std::size_t kAllEntries = 10;
 constexpr std::size_t kDirectoryBytes = 12;
+constexpr std::size_t kDirectoryOffset = 16;
+constexpr std::size_t kCommentBytes = 20;
 
 // Adds `delta` to the little-endian field of `width` bytes at `at`.
 inline void AddToField(std::string& bytes, std::size_t at, std::size_t width, long long delta) {
