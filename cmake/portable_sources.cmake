@@ -34,6 +34,7 @@ set(PORTABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/files/zip_file_io.cpp
     ${CMAKE_SOURCE_DIR}/files/memory_archive.cpp
     ${CMAKE_SOURCE_DIR}/files/zip_memory_io.cpp
+    ${CMAKE_SOURCE_DIR}/files/zip_directory_check.cpp
     ${CMAKE_SOURCE_DIR}/files/zip_writer_thread.cpp
     ${CMAKE_SOURCE_DIR}/files/zipper.cpp
     ${CMAKE_SOURCE_DIR}/files/unzipper.cpp

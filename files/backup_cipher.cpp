@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -40,6 +41,10 @@ int ReadBackupFile(const LocalPath& path, MemoryArchive& archive) {
     FileHandle in{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (in.handle == INVALID_HANDLE_VALUE) return Failure(errtext::kBackupOpenInput, path, GetLastError());
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(in.handle, &size)) return Failure(errtext::kBackupReadInput, path, GetLastError());
+    if (!archive.CanHold(static_cast<std::uint64_t>(size.QuadPart)))
+        return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
     std::unique_ptr<char[]> block(new (std::nothrow) char[MemoryArchive::kBlockBytes]);
     if (!block) return Failure(errtext::kBackupReadInput, path, ERROR_NOT_ENOUGH_MEMORY);
     Rc4 cipher = Cipher();

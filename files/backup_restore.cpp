@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "files/memory_archive.h"
 #include "files/temp_file.h"
 #include "files/unzipper.h"
+#include "files/zip_directory_check.h"
 #include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 #include "ui/progress_box.h"
@@ -299,21 +299,6 @@ int SendArchiveEntries() {
     }
 }
 
-// The zip signature at the start, and the end record as the file's last 22 bytes:
-// a backup's archive carries no comment, so anything behind that record, or a record
-// claiming a comment, is damage that the zip reader would pass over.
-bool HasArchiveFrame(const MemoryArchive& archive) {
-    constexpr std::size_t kEndRecord = 22;
-    static const char kEndSignature[4] = {'P', 'K', 5, 6};
-    char start[2];
-    char end[kEndRecord];
-    if (archive.Size() < kEndRecord || archive.Read(0, start, 2) != 2 ||
-        archive.Read(archive.Size() - kEndRecord, end, kEndRecord) != kEndRecord)
-        return false;
-    return start[0] == 'P' && start[1] == 'K' && std::memcmp(end, kEndSignature, 4) == 0 && end[20] == 0 &&
-           end[21] == 0;
-}
-
 // The deciphered backup in memory with theUnzipper open on it; closed on every way
 // out before the archive's memory goes.
 class RestoreArchive {
@@ -329,13 +314,20 @@ public:
         // Under another instrument's key, or after a firmware change, the deciphered
         // bytes are no zip archive; the checks of ValidateArchive catch what this
         // lets through.
-        if (!HasArchiveFrame(bytes_) || !theUnzipper.OpenZipInMemory(bytes_))
+        std::uint32_t entries = 0;
+        if (!CheckZipDirectory(bytes_, entries))
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
+        // A backup of nothing but the excluded folders: the zip reader opens no archive
+        // without entries, so this is as far as its restore goes.
+        if (entries == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
+        if (!theUnzipper.OpenZipInMemory(bytes_))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         return 1;
     }
 
 private:
-    MemoryArchive bytes_;
+    // No backup passes what its archive could hold, so a larger file is refused unread.
+    MemoryArchive bytes_{CZipper::kMaxBytes};
 };
 
 int RunRestore(const std::wstring& path) {

@@ -16,8 +16,10 @@
 // before any command is sent, and so does a backup of more files than an archive
 // holds. The archive is built in memory, each file deflated as its chunks arrive.
 int Backup(const char* path);
-// Reads and checks the whole archive (every entry to its end, its CRC, every name of
-// the form folder\file) before it formats any folder of the instrument, so a damaged
-// or foreign backup changes nothing; then inflates each entry a chunk at a time into
-// its "File Put" commands.
+// Reads and checks the whole archive (its directory walked whole, as many entries as
+// its end record counts, each name alike in the entry's local header and in the
+// directory, every entry to its end with its CRC, every name of the form folder\file)
+// before it formats any folder of the instrument, so a damaged or foreign backup
+// changes nothing; a file larger than an archive can be is refused unread. Then it
+// inflates each entry a chunk at a time into its "File Put" commands.
 int Restore(const char* path);

@@ -4,7 +4,8 @@
 // restore reads the deciphered backup file into one.
 //
 // Writes past `limit` bytes fail (the backup's archive must stay within what a zip
-// archive without its 64-bit extensions can address).
+// archive without its 64-bit extensions can address, and the restore reads no file
+// larger than that).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@ public:
     MemoryArchive& operator=(const MemoryArchive&) = delete;
 
     std::uint64_t Size() const { return size_; }
+    // Whether `bytes` in all stay within the limit.
+    bool CanHold(std::uint64_t bytes) const { return bytes <= limit_; }
     // Frees every block.
     void Clear();
     // Writes `n` bytes at `at`, overwriting what is there and growing the archive as

@@ -54,6 +54,8 @@ TEST(MemoryArchive, WritesReadBackAcrossBlocks) {
 
 TEST(MemoryArchive, WritePastTheLimitIsRefusedWhole) {
     MemoryArchive archive(100);
+    EXPECT_TRUE(archive.CanHold(100));
+    EXPECT_FALSE(archive.CanHold(101));
     ASSERT_TRUE(archive.Append(std::string(90, 'a').data(), 90));
     EXPECT_FALSE(archive.Overflowed());
     EXPECT_FALSE(archive.Append(std::string(11, 'b').data(), 11));

@@ -21,6 +21,7 @@
 
 #include "files/memory_archive.h"
 #include "files/unzipper.h"
+#include "files/zip_directory_check.h"
 #include "files/zip_writer_thread.h"
 #include "files/zipper.h"
 
@@ -336,6 +337,9 @@ TEST_F(ZipArchiveTest, ArchiveTakesTheMostEntriesItCanCountAndRefusesMore) {
     EXPECT_EQ(n, CZipper::kMaxEntries);
     EXPECT_EQ(unzipper.GetFileCount(), n);
     EXPECT_EQ(last, "LAST");
+    std::uint32_t checked = 0;
+    EXPECT_TRUE(CheckZipDirectory(archive, checked)) << "the restore's check passes it";
+    EXPECT_EQ(checked, static_cast<std::uint32_t>(n));
     WriteAll(dir_ / "most.zip", Bytes(archive));
     const std::string listing = RunPython("read", dir_ / "most.zip");
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), n + 1);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "interpreter/command_interpreter.h"
 #include "support/driver_boxes.h"
 #include "support/host_window.h"
+#include "tests/support/zip_damage.h"
 #include "tests/win/allocation_meter.h"
 #include "ui/progress_box.h"
 
@@ -78,8 +81,10 @@ protected:
         return found;
     }
 
-    // A plain archive enciphered under the current key, as a backup file.
-    void WriteBackup(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // A plain archive, changed by `damage` when one is given, enciphered under the
+    // current key, as a backup file.
+    void WriteBackup(const std::vector<std::pair<std::string, std::string>>& entries,
+                     const std::function<void(std::string&)>& damage = nullptr) {
         const auto source = scratch_ / "entry";
         const auto plain = scratch_ / "plain.zip";
         CZipper zipper;
@@ -90,6 +95,7 @@ protected:
         }
         ASSERT_TRUE(zipper.CloseZip());
         std::string bytes = ReadLocal(plain);
+        if (damage) damage(bytes);
         Rc4Crypt(CurrentKey(), reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
         WriteLocal(backup_, bytes);
     }
@@ -245,8 +251,48 @@ TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
     }
 }
 
-// Nothing to back up still makes a backup file; restoring it changes nothing (the
-// zip reader takes no archive without entries).
+// Damage that no CRC covers, in the names or the directory, that the zip reader
+// would pass over.
+TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFormatted) {
+    const std::string name = "USER\\u08.txt";
+    for (const zipdamage::Damage& damage : zipdamage::DirectoryDamages(name)) {
+        SCOPED_TRACE(damage.what);
+        WriteBackup({{"USER\\A", "a"}, {name, "named"}, {"NOTES\\B", "b"}}, damage.apply);
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    }
+}
+
+// A file larger than any backup can be (a wrong file picked) is refused before it is
+// read: at once, holding next to nothing.
+TEST_F(BackupRestoreTest, FileLargerThanAnyBackupIsRefusedUnread) {
+    // Sparse, so it takes neither time nor disk to make.
+    HANDLE file = CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(CZipper::kMaxBytes + 1);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(sized);
+
+    ClearSent();
+    allocmeter::IgnoreThread(server_.ThreadId());
+    allocmeter::ResetPeak();
+    const std::int64_t before = allocmeter::Held();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Restore(backupText_.c_str()), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::int64_t held = allocmeter::Peak() - before;
+    allocmeter::IgnoreThread(0);
+    EXPECT_EQ(LastErrorCode(), 21001);
+    EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(held, 256 * 1024);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// Nothing to back up still makes a backup file; restoring it changes nothing and fails
+// for want of a first entry.
 TEST_F(BackupRestoreTest, OnlyExcludedFoldersGiveAnEmptyBackup) {
     sim_.Modify([](sim::InstrumentState& s) {
         s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
@@ -255,7 +301,7 @@ TEST_F(BackupRestoreTest, OnlyExcludedFoldersGiveAnEmptyBackup) {
     });
     ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
     EXPECT_EQ(std::filesystem::file_size(backup_), 22u) << "an archive of its end record alone";
-    ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    ExpectRefusedUntouched(21001, "FAILED Restore: GotoFirstFile");
 }
 
 TEST_F(BackupRestoreTest, FactoryEntriesAreUnzippedButNotSent) {
