@@ -175,6 +175,13 @@ TEST_F(SimProgramTest, ControlChannelSteersTheInstrument) {
     EXPECT_EQ(Control("log"), "OK 2");
 }
 
+// A request the simulator cannot carry out is answered, and the program serves on.
+TEST_F(SimProgramTest, SizeTooLargeIsAnsweredAndTheProgramServesOn) {
+    EXPECT_EQ(Control("file fill . l 447777777777777777").rfind("ERR ", 0), 0u);
+    EXPECT_EQ(Control("ping"), "OK");
+    EXPECT_EQ(Transact("version"), sim::EncodeFrame("version 0x0 Vo4d Zu47VE+ZUZ FW 2.10.345"));
+}
+
 // A wait answers as soon as the command arrives, not at its time-out.
 TEST_F(SimProgramTest, WaitAnswersWhenTheCommandArrives) {
     std::string request = "wait match=Meas timeout=5000\n";
