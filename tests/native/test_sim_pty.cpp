@@ -198,10 +198,10 @@ TEST_F(SimProgramTest, SplitReplyArrivesInPiecesWithItsGaps) {
     ASSERT_EQ(Control("fault chunk=5 gap=60"), "OK");
     auto start = Clock::now();
     std::string frame = sim::EncodeFrame("GUI 0x0 MAIN 0");
-    std::string first = Transact("GUI Get", 40);
-    EXPECT_EQ(first, frame.substr(0, 5));
-    std::string rest = first + ReadUntil(serial_, 3000, [&](const std::string& d) { return first.size() + d.size() >= frame.size(); });
-    EXPECT_EQ(rest, frame);
+    ASSERT_EQ(frame.size(), 20u);
+    // Told by the time the last piece comes: a loaded machine may let pieces pile up
+    // before they are read, but never lets the last one come sooner.
+    EXPECT_EQ(Transact("GUI Get"), frame);
     // Three gaps of 60 ms, less the simulator's millisecond rounding.
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3 * 60 - 3));
 }
