@@ -24,11 +24,15 @@
 #include "base/error_codes.h"
 #include "bench_common.h"
 #include "control/command_reply.h"
+#include "stress_plans.h"
 #include "support/dll_sandbox.h"
 #include "support/link_fakes.h"
 #include "support/link_sim_process.h"
 
 namespace {
+
+using stress::kPlanCount;
+using stress::kPlans;
 
 constexpr int kHostThreads = 4;
 constexpr int kThreads = kHostThreads + 1;  // and the connect/disconnect thread
@@ -36,31 +40,6 @@ constexpr int kCommandTimeoutMs = 3000;
 constexpr double kDeadlockMs = 60000;
 constexpr DWORD kJoinLimitMs = 120000;
 constexpr int kMismatchesShown = 20;
-
-// What the simulator is told to do, armed again every `everyMs` for the next command
-// of whichever thread sends one. Faults that cost a time-out or a reconnect come
-// seldom enough that connects still get through between them.
-struct Plan {
-    const char* name;
-    const char* request;  // a control line; null for none
-    double everyMs;
-    // Bytes its short length fields cut from the reply they frame; 0 when the plan
-    // leaves length fields alone.
-    std::size_t lengthCut = 0;
-};
-const Plan kPlans[] = {
-    {"clean", nullptr, 0},
-    {"split", "fault chunk=3 gap=2", 500},
-    {"delay", "fault delay=400", 500},
-    {"busy", "busy match=SerialNum* wait=50 total=3000 polls=2 times=1", 500},
-    {"badstart", "fault badstart", 3000},
-    {"empty", "fault empty", 3000},
-    {"noreply", "fault noreply", 5000},
-    {"drop", "fault drop", 5000},
-    {"badlength", "fault badlength=-2", 3000, 2},
-    {"late", "fault delay=3500", 5000},
-    {"twice", "fault twice", 3000},
-};
 
 // Commands without side effects, each with the one reply it must get; the replies
 // are taken from a clean exchange before the run.
@@ -90,7 +69,7 @@ struct Exports {
     int (*lastErrorCode)();
 };
 
-std::vector<Figures> g_figures(sizeof kPlans / sizeof kPlans[0]);
+std::vector<Figures> g_figures(kPlanCount);
 std::vector<int> g_runPlans;          // indices into kPlans, in run order
 std::atomic<std::size_t> g_slot{0};   // index into g_runPlans
 std::atomic<int> g_current{0};        // index into kPlans: g_runPlans[g_slot]
@@ -145,21 +124,10 @@ void Mismatch(const char* command, const std::string& expected, const std::strin
     std::fflush(stdout);
 }
 
-// A plan's short length field cuts the reply it frames; a frame has no checksum to
-// show it, so such a reply is the right one cut short. It is taken only for a command
-// under way while such a plan was current: from firstSlot, read before the call, to
-// the slot current once it returned, since the command went out somewhere in between
-// (after a wait for the port, maybe) and such a plan's fault is cleared when the plan
-// ends. Under any other plan a cut reply is a mismatch. What must never happen is that
-// the bytes left behind, or any other reply, answer a command.
+// The reply to a command under way from firstSlot, the slot current before the call,
+// to the slot current now.
 bool SameOrCut(const std::string& expected, const std::string& got, std::size_t firstSlot) {
-    if (got == expected) return true;
-    for (std::size_t slot = firstSlot; slot <= g_slot.load(); ++slot) {
-        const std::size_t cut = kPlans[g_runPlans[slot]].lengthCut;
-        if (cut != 0 && got.size() + cut == expected.size() && expected.compare(0, got.size(), got) == 0)
-            return true;
-    }
-    return false;
+    return stress::SameOrCut(expected, got, g_runPlans, firstSlot, g_slot.load());
 }
 
 // A failed call: a lock failure when it waited the lock's whole time and says so.
@@ -250,19 +218,14 @@ bool ParsePlans(const char* text) {
         std::size_t end = list.find(',', start);
         if (end == std::string::npos) end = list.size();
         const std::string name = list.substr(start, end - start);
-        bool found = false;
-        for (std::size_t i = 0; i < sizeof kPlans / sizeof kPlans[0]; ++i) {
-            if (name == kPlans[i].name) {
-                g_runPlans.push_back(static_cast<int>(i));
-                found = true;
-            }
-        }
-        if (!found) {
+        const int index = stress::PlanIndex(name);
+        if (index < 0) {
             std::printf("unknown plan \"%s\"; plans:", name.c_str());
-            for (const Plan& p : kPlans) std::printf(" %s", p.name);
+            for (const stress::Plan& p : kPlans) std::printf(" %s", p.name);
             std::printf("\n");
             return false;
         }
+        g_runPlans.push_back(index);
         start = end + 1;
     }
     return true;
@@ -398,7 +361,7 @@ int main(int argc, char** argv) {
             g_current = g_runPlans[slot];
             g_slot = slot;
         }
-        const Plan& plan = kPlans[g_runPlans[slot]];
+        const stress::Plan& plan = kPlans[g_runPlans[slot]];
         if (plan.request != nullptr && now - lastArm >= plan.everyMs) {
             sim.Request(plan.request, answer);
             lastArm = now;

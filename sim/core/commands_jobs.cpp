@@ -1,4 +1,6 @@
 // Jobs, projects, standards and stored samples: what the offline mode keeps.
+#include <climits>
+
 #include "sim/core/command_table.h"
 #include "sim/core/text_util.h"
 
@@ -233,8 +235,10 @@ bool AddStoredSample(StoredData& data, const std::vector<std::pair<std::string, 
         if (o.first == "time") sample.timeStamp = o.second;
         else if (o.first == "spin" || o.first == "spex") sample.refl[ToUpper(o.first)] = o.second;
         else if (o.first == "tags") sample.jobTags = o.second;
-        else if (o.first == "standard" && ParseInt(o.second, n)) sample.standard = static_cast<int>(n);
-        else if (o.first == "tagstatus" && ParseInt(o.second, n, 16)) sample.jobTagsStatus = static_cast<int>(n);
+        else if (o.first == "standard" && ParseIntInRange(o.second, INT_MIN, INT_MAX, n))
+            sample.standard = static_cast<int>(n);
+        else if (o.first == "tagstatus" && ParseIntInRange(o.second, 0, kStatusWordMax, n, 16))
+            sample.jobTagsStatus = StatusFromWord(n);
         else return error = "bad sample option " + o.first, false;
     }
     data.samples.push_back(sample);

@@ -1,6 +1,7 @@
 #include "sim/core/control_protocol.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "sim/core/text_util.h"
 
@@ -25,9 +26,26 @@ bool SplitOption(const std::string& word, Option& option, std::string& error) {
     return true;
 }
 
-bool IntValue(const Option& option, long long& value, std::string& error, int base = 10) {
-    if (option.hasValue && ParseInt(option.value, value, base)) return true;
-    error = "bad number for " + option.key;
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr long long kIntMin = std::numeric_limits<int>::min();
+constexpr long long kSizeMax = std::numeric_limits<long long>::max();
+constexpr long long kByteMax = 0xFF;
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// Every number is refused whole outside what its field holds: never wrapped, clamped
+// or used as a size to allocate.
+bool IntValue(const Option& option, long long low, long long high, long long& value, std::string& error,
+              int base = 10) {
+    if (option.hasValue && ParseIntInRange(option.value, low, high, value, base)) return true;
+    const bool hex = base == 16;
+    error = option.key + " needs a " + (hex ? "hex " : "") + "number from " +
+            (hex ? Hex(static_cast<unsigned>(low)) : std::to_string(low)) + " to " +
+            (hex ? Hex(static_cast<unsigned>(high)) : std::to_string(high));
     return false;
 }
 
@@ -39,12 +57,6 @@ void AddOption(std::string& text, const std::string& key, const std::string& val
 void AddFlag(std::string& text, const std::string& key) {
     if (!text.empty()) text += ' ';
     text += key;
-}
-
-std::string Hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
 }
 
 // The line after its first `skip` words, as typed (inner blanks kept, ends trimmed).
@@ -109,7 +121,8 @@ ControlResult HandleFileLine(Instrument& instrument, const std::vector<std::stri
         std::string data = args.size() == 3 ? args[2] : std::string();
         if (verb == "fill") {
             long long size = 0;
-            if (!ParseInt(args[2], size) || size < 0) return Error("bad size " + args[2]);
+            if (!ParseIntInRange(args[2], 0, kMaxFillBytes, size))
+                return Error("bad size " + args[2] + ": 0 to " + std::to_string(kMaxFillBytes));
             data = PatternData(static_cast<std::size_t>(size), args[0] + "/" + args[1]);
         }
         instrument.Modify([&](InstrumentState& s) { s.files.Store(args[0], args[1], std::move(data)); });
@@ -160,28 +173,28 @@ bool ParseFaultOptions(const std::vector<std::string>& options, Fault& f, std::s
         if (!SplitOption(word, o, error)) return false;
         long long n = 0;
         if (o.key == "nth") {
-            if (!IntValue(o, n, error) || n < 1) return error = "nth must be 1 or more", false;
+            if (!IntValue(o, 1, kIntMax, n, error)) return false;
             f.nth = static_cast<int>(n);
         } else if (o.key == "match") {
             f.pattern = o.value;
         } else if (o.key == "times") {
-            if (!IntValue(o, n, error) || n < 0) return error = "bad times", false;
+            if (!IntValue(o, 0, kIntMax, n, error)) return false;
             f.times = static_cast<int>(n);
         } else if (o.key == "status") {
-            if (!IntValue(o, n, error, 16)) return false;
-            f.status = static_cast<int>(n);
+            if (!IntValue(o, 0, kStatusWordMax, n, error, 16)) return false;
+            f.status = StatusFromWord(n);
         } else if (o.key == "reply") {
             f.reply = o.value;
         } else if (o.key == "delay") {
-            if (!IntValue(o, n, error)) return false;
+            if (!IntValue(o, 0, kIntMax, n, error)) return false;
             f.delayMs = static_cast<int>(n);
         } else if (o.key == "noreply") {
             f.noReply = true;
         } else if (o.key == "chunk") {
-            if (!IntValue(o, n, error) || n < 1) return error = "bad chunk", false;
+            if (!IntValue(o, 1, kSizeMax, n, error)) return false;
             f.chunkSize = static_cast<std::size_t>(n);
         } else if (o.key == "gap") {
-            if (!IntValue(o, n, error)) return false;
+            if (!IntValue(o, 0, kIntMax, n, error)) return false;
             f.gapMs = static_cast<int>(n);
         } else if (o.key == "twice") {
             f.twice = true;
@@ -189,17 +202,17 @@ bool ParseFaultOptions(const std::vector<std::string>& options, Fault& f, std::s
             f.empty = true;
         } else if (o.key == "badstart") {
             n = '#';
-            if (o.hasValue && !IntValue(o, n, error, 16)) return false;
+            if (o.hasValue && !IntValue(o, 0, kByteMax, n, error, 16)) return false;
             f.firstByte = static_cast<unsigned char>(n);
         } else if (o.key == "badend") {
             n = 0;
-            if (o.hasValue && !IntValue(o, n, error, 16)) return false;
+            if (o.hasValue && !IntValue(o, 0, kByteMax, n, error, 16)) return false;
             f.lastByte = static_cast<unsigned char>(n);
         } else if (o.key == "badlength") {
-            if (!IntValue(o, n, error)) return false;
+            if (!IntValue(o, kIntMin, kIntMax, n, error)) return false;
             f.lengthDelta = static_cast<int>(n);
         } else if (o.key == "drop") {
-            if (o.hasValue && !IntValue(o, n, error)) return false;
+            if (o.hasValue && !IntValue(o, 0, kSizeMax, n, error)) return false;
             f.drop = true;
             f.dropAfter = o.hasValue ? static_cast<std::size_t>(n) : 0;
         } else {
@@ -231,7 +244,7 @@ bool ParseBusyOptions(const std::vector<std::string>& options, BusyRule& r, std:
             continue;
         }
         long long n = 0;
-        if (!IntValue(o, n, error)) return false;
+        if (!IntValue(o, 0, kIntMax, n, error)) return false;
         if (o.key == "wait") r.waitMs = static_cast<int>(n);
         else if (o.key == "total") r.totalMs = static_cast<int>(n);
         else if (o.key == "polls") r.polls = static_cast<int>(n);
@@ -351,8 +364,10 @@ ControlResult HandleControlLine(Instrument& instrument, const std::string& rawLi
             long long n = 0;
             if (!SplitOption(word, o, error)) return Error(error);
             if (o.key == "match") result.waitPattern = o.value;
-            else if (o.key == "timeout" && IntValue(o, n, error)) result.waitTimeoutMs = static_cast<int>(n);
-            else if (o.key == "from" && IntValue(o, n, error) && n >= 0) result.waitFrom = static_cast<std::size_t>(n);
+            else if (o.key == "timeout" && IntValue(o, 0, kIntMax, n, error))
+                result.waitTimeoutMs = static_cast<int>(n);
+            else if (o.key == "from" && IntValue(o, 0, kSizeMax, n, error))
+                result.waitFrom = static_cast<std::size_t>(n);
             else return Error(error.empty() ? "unknown wait option " + o.key : error);
         }
         if (result.waitPattern.empty()) return Error("wait needs match=");

@@ -23,10 +23,20 @@
 //                                               server also forgets unread input and unsent replies
 //   drop                          OK            the server hangs up the link now
 //   quit                          OK            the server stops
+//   file <verb> <escaped word>... OK[ <value>]  the instrument's files: folders, list
+//                                               <folder>, get|remove <folder> <file>, put
+//                                               <folder> <file> [<data>], fill <folder> <file>
+//                                               <size> (pattern bytes, up to kMaxFillBytes),
+//                                               mkdir <folder>, clear
 //
 // Fault options: nth=<n> match=<glob> times=<n> status=<hex> reply=<text>
 // delay=<ms> noreply chunk=<bytes> gap=<ms> twice empty badstart[=<hex byte>]
 // badend[=<hex byte>] badlength=<delta> drop[=<bytes>].
+//
+// A number must be whole and in its field's range, else the line gets ERR: counts,
+// delays and time-outs 0 to 2^31-1 (nth from 1); sizes and log positions 0 to 2^63-1
+// (chunk from 1); statuses 0 to FFFFFFFF; bytes 0 to FF; badlength, the integer state
+// values and addsample's standard any int.
 #pragma once
 
 #include <string>
@@ -38,6 +48,9 @@
 #include "sim/core/instrument.h"
 
 namespace sim {
+
+// The largest file "file fill" makes; far beyond any file of the instrument's own.
+constexpr long long kMaxFillBytes = 16 * 1024 * 1024;
 
 std::string FormatFaultOptions(const Fault& fault);
 bool ParseFaultOptions(const std::vector<std::string>& options, Fault& fault, std::string& error);

@@ -1,5 +1,6 @@
 #include "sim/core/instrument_state.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -72,7 +73,7 @@ Key IntKey(const char* name, Member member) {
     return Key{name,
                [member](InstrumentState& s, const std::string& v) {
                    long long n = 0;
-                   if (!ParseInt(v, n, 0)) return false;
+                   if (!ParseIntInRange(v, INT_MIN, INT_MAX, n, 0)) return false;
                    member(s) = static_cast<int>(n);
                    return true;
                },

@@ -102,4 +102,11 @@ bool ParseInt(const std::string& text, long long& value, int base) {
     return errno == 0 && end && *end == '\0';
 }
 
+bool ParseIntInRange(const std::string& text, long long low, long long high, long long& value, int base) {
+    long long n = 0;
+    if (!ParseInt(text, n, base) || n < low || n > high) return false;
+    value = n;
+    return true;
+}
+
 }  // namespace sim

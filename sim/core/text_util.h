@@ -1,6 +1,7 @@
 // Small text helpers shared by the model, its command handlers and the control channel.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ std::string Escape(const std::string& raw);
 bool Unescape(const std::string& escaped, std::string& raw);
 
 bool ParseInt(const std::string& text, long long& value, int base = 10);
+// ParseInt, and false too for a number outside [low, high].
+bool ParseIntInRange(const std::string& text, long long low, long long high, long long& value, int base = 10);
+
+// Statuses travel as 32 bits of hex (0 to kStatusWordMax), so every int status reads back.
+constexpr long long kStatusWordMax = 0xFFFFFFFF;
+inline int StatusFromWord(long long word) { return static_cast<int>(static_cast<std::uint32_t>(word)); }
 
 }  // namespace sim

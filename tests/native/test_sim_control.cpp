@@ -53,6 +53,58 @@ TEST(SimControl, BadRequestsAreRefused) {
     EXPECT_EQ(instrument.Respond("GUI Get"), "GUI 0x0 MAIN 0");  // nothing was armed
 }
 
+// A number the field cannot hold is refused whole, never wrapped, clamped or
+// allocated, and the next line is served as usual.
+TEST(SimControl, NumbersOutsideTheirRangeAreRefused) {
+    Instrument instrument;
+    const struct {
+        const char* bad;
+        const char* good;
+    } cases[] = {
+        {"file fill . l 447777777777777777", "file fill . l 16"},
+        {"file fill A B 16777217", "file fill A B 16777216"},
+        {"file fill A B 99999999999999999999", "file fill A B 0"},
+        {"file fill A B 12k", "file fill A B 12"},
+        {"fault nth=4294967297", "fault nth=1"},
+        {"fault times=4294967296", "fault times=0"},
+        {"fault times=-1", "fault times=2"},
+        {"fault status=100000000", "fault status=FFFFFFFF"},
+        {"fault status=-1", "fault status=84"},
+        {"fault delay=-5", "fault delay=5"},
+        {"fault delay=4294967396", "fault delay=100"},
+        {"fault delay=1.5", "fault delay=1"},
+        {"fault delay=", "fault delay=0"},
+        {"fault delay", "fault noreply"},
+        {"fault gap=-1", "fault gap=1"},
+        {"fault chunk=-1", "fault chunk=1"},
+        {"fault badstart=100", "fault badstart=FF"},
+        {"fault badend=-1", "fault badend=0"},
+        {"fault badlength=2147483648", "fault badlength=-2147483648"},
+        {"fault drop=-1", "fault drop=9"},
+        {"busy match=Meas wait=2147483648", "busy match=Meas wait=2147483647"},
+        {"busy match=Meas total=-1", "busy match=Meas total=0"},
+        {"busy match=Meas polls=-1", "busy match=Meas polls=0"},
+        {"busy match=Meas for=-5", "busy match=Meas for=5"},
+        {"busy match=Meas times=-1", "busy match=Meas times=1"},
+        {"busy match=Meas polls=x", "busy match=Meas polls=1"},
+        {"wait match=x timeout=-1", "wait match=x timeout=0"},
+        {"wait match=x timeout=99999999999", "wait match=x timeout=10"},
+        {"wait match=x from=-1", "wait match=x from=1"},
+        {"set display.blocks 4294967304", "set display.blocks 8"},
+        {"set screen.number 0x100000000", "set screen.number 0x10"},
+        {"addsample standard=4294967297", "addsample standard=1"},
+        {"addsample tagstatus=1FFFFFFFF", "addsample tagstatus=C8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        EXPECT_EQ(Answer(instrument, c.bad).substr(0, 4), "ERR ");
+        const ControlResult good = HandleControlLine(instrument, c.good);
+        EXPECT_TRUE(good.answer == "OK" || good.action == ControlResult::Action::Wait) << c.good << ": " << good.answer;
+        EXPECT_EQ(Answer(instrument, "ping"), "OK");
+        EXPECT_EQ(Answer(instrument, "clearfaults"), "OK");
+    }
+}
+
 TEST(SimControl, SetsAndReadsStateValues) {
     Instrument instrument;
     EXPECT_EQ(Answer(instrument, "set name   Lab Unit 3  \r"), "OK");

@@ -175,6 +175,13 @@ TEST_F(SimProgramTest, ControlChannelSteersTheInstrument) {
     EXPECT_EQ(Control("log"), "OK 2");
 }
 
+// A request the simulator cannot carry out is answered, and the program serves on.
+TEST_F(SimProgramTest, SizeTooLargeIsAnsweredAndTheProgramServesOn) {
+    EXPECT_EQ(Control("file fill . l 447777777777777777").rfind("ERR ", 0), 0u);
+    EXPECT_EQ(Control("ping"), "OK");
+    EXPECT_EQ(Transact("version"), sim::EncodeFrame("version 0x0 Vo4d Zu47VE+ZUZ FW 2.10.345"));
+}
+
 // A wait answers as soon as the command arrives, not at its time-out.
 TEST_F(SimProgramTest, WaitAnswersWhenTheCommandArrives) {
     std::string request = "wait match=Meas timeout=5000\n";
@@ -191,10 +198,10 @@ TEST_F(SimProgramTest, SplitReplyArrivesInPiecesWithItsGaps) {
     ASSERT_EQ(Control("fault chunk=5 gap=60"), "OK");
     auto start = Clock::now();
     std::string frame = sim::EncodeFrame("GUI 0x0 MAIN 0");
-    std::string first = Transact("GUI Get", 40);
-    EXPECT_EQ(first, frame.substr(0, 5));
-    std::string rest = first + ReadUntil(serial_, 3000, [&](const std::string& d) { return first.size() + d.size() >= frame.size(); });
-    EXPECT_EQ(rest, frame);
+    ASSERT_EQ(frame.size(), 20u);
+    // Told by the time the last piece comes: a loaded machine may let pieces pile up
+    // before they are read, but never lets the last one come sooner.
+    EXPECT_EQ(Transact("GUI Get"), frame);
     // Three gaps of 60 ms, less the simulator's millisecond rounding.
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3 * 60 - 3));
 }

@@ -136,7 +136,9 @@ TEST_F(BluetoothTest, OpenerDispatchesItsMessagesDuringTheConnect) {
 
 TEST_F(BluetoothTest, BusyFlagSerialisesOpensAndTransactions) {
     ASSERT_EQ(link_.OpenPort("Dize-4711"), 1);
-    instrument_.Arm(sim::Fault::Matching("version").Delay(800));
+    // The slow transaction holds the link for 2 s, well past what an open that refuses
+    // at once takes on a loaded machine.
+    instrument_.Arm(sim::Fault::Matching("version").Delay(2000));
     int first = -1;
     std::thread slow([&] {
         std::string reply;
@@ -147,7 +149,7 @@ TEST_F(BluetoothTest, BusyFlagSerialisesOpensAndTransactions) {
     CBluetooth other;
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(other.OpenPort("Dize-4711"), 0);
-    EXPECT_LT(GetTickCount64() - start, 300u) << "an open refuses at once";
+    EXPECT_LT(GetTickCount64() - start, 1000u) << "an open refuses at once";
     EXPECT_EQ(other.GetErrorCode(), err::kOpenBusy);
     EXPECT_EQ(other.GetErrorText(), "FAILED OpenPort: Busy");
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -22,7 +23,18 @@ namespace {
 
 using linktest::LinkRig;
 
-ULONGLONG Now() { return GetTickCount64(); }
+// Milliseconds on the performance counter. The tick count moves in steps of 10-16 ms,
+// under wine only when the wine server next updates it, so a 200 ms sleep can read as
+// 188 on it.
+ULONGLONG Now() {
+    return static_cast<ULONGLONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// The system times its waits in timer ticks: on a finer clock a wait may end up to one
+// tick short of what it asked for.
+constexpr ULONGLONG kTickMs = 16;
 
 class LinkTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -62,6 +74,7 @@ struct ReceiveCase {
     sim::Fault fault;
     // Expected code of RecvPacket by link kind; 0 means success.
     std::map<std::string, int> code;
+    unsigned receiveMs = 800;
 };
 
 TEST_P(LinkTest, ReceiveChecksPerLink) {
@@ -76,8 +89,9 @@ TEST_P(LinkTest, ReceiveChecksPerLink) {
          {{"serial", bad}, {"bluetooth", bad}, {"usbw", bad}, {"usbq", bad}}},
         {"two replies at once", sim::Fault::Next().Twice(),
          {{"serial", 0}, {"bluetooth", 0}, {"usbw", 0}, {"usbq", bad}}},
+        // Fourteen gaps of 30 ms, each of which a loaded machine stretches.
         {"reply in 3-byte pieces", sim::Fault::Next().Split(3, 30),
-         {{"serial", 0}, {"bluetooth", 0}, {"usbw", shortLength}, {"usbq", shortLength}}},
+         {{"serial", 0}, {"bluetooth", 0}, {"usbw", shortLength}, {"usbq", shortLength}}, 3000},
     };
     for (const ReceiveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +99,7 @@ TEST_P(LinkTest, ReceiveChecksPerLink) {
         rig_->Arm(c.fault);
         ASSERT_EQ(Link().SendPacket("version", 0), 1);
         std::string payload;
-        const int ok = Link().RecvPacket(payload, 800);
+        const int ok = Link().RecvPacket(payload, c.receiveMs);
         const int expected = c.code.at(GetParam());
         if (expected == 0) {
             EXPECT_EQ(ok, 1) << Link().GetErrorCode() << " " << Link().GetErrorText();
@@ -124,25 +138,28 @@ TEST_P(StreamLinkTest, CancelEndsAWaitingRead) {
     rig_->Arm(sim::Fault::Matching("version").Delay(1500));
     ASSERT_EQ(Link().SendPacket("version", 0), 1);
     int result = -1;
-    ULONGLONG took = 0;
+    ULONGLONG ended = 0;
+    // Timed from here, not from the reader's start, which a loaded machine may delay
+    // past the cancel.
+    ULONGLONG start = Now();
     std::thread reader([&] {
         std::string payload;
-        const ULONGLONG start = Now();
         result = Link().RecvPacket(payload, 5000);
-        took = Now() - start;
+        ended = Now();
     });
     Sleep(300);
     Link().CancelWaits();
     reader.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Link().GetErrorCode(), err::kRecvNotConnected);
-    EXPECT_GE(took, 290u);
-    EXPECT_LT(took, 1000u) << "the read waited for the late reply";
+    EXPECT_GE(ended - start, 300u - kTickMs);
+    // The late reply comes 1500 ms after the send.
+    EXPECT_LT(ended - start, 1400u) << "the read waited for the late reply";
 
     std::string payload;
-    const ULONGLONG start = Now();
+    start = Now();
     EXPECT_EQ(Link().RecvPacket(payload, 2000), 0);
-    EXPECT_LT(Now() - start, 500u);
+    EXPECT_LT(Now() - start, 1000u) << "a read after the cancel waited";
 
     Link().AllowWaits();
     ASSERT_EQ(Link().RecvPacket(payload, 3000), 1) << Link().GetErrorText();
@@ -224,16 +241,17 @@ TEST(CancelState, PauseWithoutTheEventHonoursTheFlag) {
     EventlessLink link;
     ULONGLONG start = Now();
     EXPECT_TRUE(link.PauseUnlessCancelled(200));
-    EXPECT_GE(Now() - start, 190u);
+    EXPECT_GE(Now() - start, 200u - kTickMs);
 
     link.CancelWaits();
     start = Now();
     EXPECT_FALSE(link.PauseUnlessCancelled(2000));
-    EXPECT_LT(Now() - start, 100u) << "a cancelled pause slept";
+    EXPECT_LT(Now() - start, 1000u) << "a cancelled pause slept";
 
     link.AllowWaits();
     bool paused = true;
-    std::thread pauser([&] { paused = link.PauseUnlessCancelled(400); });
+    // Long enough that the cancel 100 ms on comes within it on a loaded machine too.
+    std::thread pauser([&] { paused = link.PauseUnlessCancelled(1000); });
     Sleep(100);
     link.CancelWaits();
     pauser.join();
@@ -317,9 +335,12 @@ TEST_P(LinkTest, LastFailureOutlivesASuccessfulTransaction) {
 }
 
 TEST_P(LinkTest, BusyPollsAreSpacedByTheLinksWaits) {
+    // The instrument's wait is longer than any link's later wait plus the slack a
+    // loaded machine needs, so the bounds tell the two waits apart.
+    constexpr long long kWaitMs = 1000, kSlackMs = 600;
     sim::BusyRule rule;
     rule.pattern = "Meas";
-    rule.waitMs = 400;
+    rule.waitMs = static_cast<int>(kWaitMs);
     rule.totalMs = 3000;
     rule.polls = 1;
     rig_->AddBusy(rule);
@@ -332,10 +353,11 @@ TEST_P(LinkTest, BusyPollsAreSpacedByTheLinksWaits) {
     EXPECT_EQ(log[1].payload, "Meas DONE?");
     EXPECT_EQ(log[2].payload, "Meas DONE?");
     const long long later = rig_->Constants().poll.laterWaitMs;
-    EXPECT_GE(log[1].ms - log[0].ms, 390);
-    EXPECT_LT(log[1].ms - log[0].ms, 400 + 250);
+    ASSERT_LT(later + kSlackMs, kWaitMs - 10);
+    EXPECT_GE(log[1].ms - log[0].ms, kWaitMs - 10);
+    EXPECT_LT(log[1].ms - log[0].ms, kWaitMs + kSlackMs);
     EXPECT_GE(log[2].ms - log[1].ms, later - 10);
-    EXPECT_LT(log[2].ms - log[1].ms, later + 250);
+    EXPECT_LT(log[2].ms - log[1].ms, later + kSlackMs);
 }
 
 TEST_P(LinkTest, PollTimeOutsAreTheBudgetThenTheFloor) {

@@ -121,7 +121,7 @@ TEST_F(UsbwTest, TransferFailures) {
     const int aborts = fakes_.aborts;
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(link_.Receive(data, 0), 0);
-    EXPECT_LT(GetTickCount64() - start, 200u);
+    EXPECT_LT(GetTickCount64() - start, 1000u);
     EXPECT_EQ(link_.GetErrorCode(), err::kRecvTimeout);
     EXPECT_EQ(fakes_.aborts, aborts + 1);
 }

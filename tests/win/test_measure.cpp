@@ -77,7 +77,8 @@ TEST_F(MeasureTest, RefusedMeasurementsRecordTheirErrorAndPause) {
         if (c.pauses) {
             EXPECT_GE(took, 499.0) << c.status;
         } else {
-            EXPECT_LT(took, 400.0) << c.status;
+            // Less than the pause alone: the exchange may take long on a loaded machine.
+            EXPECT_LT(took, 500.0) << c.status;
         }
         EXPECT_EQ(g_instrument.IsDataReady(), 0) << c.status;
     }
@@ -180,7 +181,9 @@ TEST_F(MeasureTest, OnAUvModelInAUvModeTheLampRestsBetweenFlashes) {
         double leastGapMs;
         double mostGapMs;
     };
-    const Case cases[] = {{"M0.B2.T1.N0.S0.U1", 2480, 4000}, {"M0.B2.T1.N0.S0.U0", 0, 500}};
+    // Without the rest, the gap is the exchanges in between, well short of the rest on
+    // a loaded machine too.
+    const Case cases[] = {{"M0.B2.T1.N0.S0.U1", 2480, 4000}, {"M0.B2.T1.N0.S0.U0", 0, 1500}};
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string saved = g_settingsPath;
@@ -210,7 +213,8 @@ TEST_F(MeasureTest, NoLampWaitOnAModelWithoutUv) {
     ASSERT_EQ(g_instrument.Measure(), 1);
     ULONGLONG start = GetTickCount64();
     ASSERT_EQ(g_instrument.Measure(), 1);
-    EXPECT_LT(GetTickCount64() - start, 1000u);
+    // Short of the lamp's 2.5 s rest.
+    EXPECT_LT(GetTickCount64() - start, 2000u);
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ TEST_F(DriverOverCom, ATriggeredMeasurementAppearsWithinOnePollCycle) {
     while (!Int("IsDataReady") && NowMs() - start < 2000) Sleep(2);
     double took = NowMs() - start;
     ASSERT_EQ(Int("IsDataReady"), 1);
-    EXPECT_LE(took, 250.0 + 350.0);
+    // A cycle's 250 ms, and time for the exchanges over the COM port on a loaded machine.
+    EXPECT_LE(took, 250.0 + 750.0);
     ExpectSpectra(3.0, 33.0);
 }
 

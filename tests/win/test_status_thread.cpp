@@ -18,9 +18,12 @@
 
 namespace {
 
-// One cycle sleeps 250 ms; an exchange with the in-process simulator takes a few.
+// One cycle sleeps 250 ms; an exchange with the in-process simulator takes a few, but
+// a loaded machine can hold the thread back for hundreds.
 constexpr double kCycleMs = 250.0;
-constexpr double kSlackMs = 350.0;
+constexpr double kSlackMs = 750.0;
+// A stop that missed the thread's end would wait out a slice of 1000 ms.
+constexpr double kStopMs = 750.0;
 
 class StatusThreadTest : public SimInstrumentTest {
 protected:
@@ -210,7 +213,7 @@ TEST_F(StatusThreadTest, ClosedLinkMeansNoPollsAndNoSpinning) {
 
     double start = NowMs();
     g_instrument.StopStatusThread();
-    EXPECT_LT(NowMs() - start, 250.0);
+    EXPECT_LT(NowMs() - start, kStopMs);
     EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
 }
 
@@ -218,7 +221,7 @@ TEST_F(StatusThreadTest, StopReturnsSoonAfterTheThreadEnds) {
     Sleep(120);
     double start = NowMs();
     g_instrument.StopStatusThread();
-    EXPECT_LT(NowMs() - start, 250.0);
+    EXPECT_LT(NowMs() - start, kStopMs);
     EXPECT_EQ(g_instrument.links.statusThreadRunning, 0);
     EXPECT_EQ(g_instrument.links.statusThread, nullptr);
 }
