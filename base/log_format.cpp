@@ -64,7 +64,7 @@ std::size_t FirstWordStart(const std::string& text) {
 }
 
 bool SecretWordAt(const std::string& text, std::size_t at) {
-    return StartsWithIgnoringCase(text.substr(at), kSecretWord);
+    return StartsWithIgnoringCase(text.substr(at, kSecretWordLength), kSecretWord);
 }
 
 }  // namespace

@@ -607,16 +607,12 @@ TEST_F(BackupRestoreTest, FailureOnTheWritersThreadFailsTheBackup) {
     // Names longer than a short string holds, so that the writer allocates for them.
     const std::string folder = "LONGFOLDERNAME_A";
     std::vector<std::string> expected;
-    sim_.Modify([&](sim::InstrumentState& s) {
-        s.files.folders.erase(std::remove_if(s.files.folders.begin(), s.files.folders.end(),
-                                             [](const sim::Folder& f) { return !IsExcludedFromBackup(f.name); }),
-                              s.files.folders.end());
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "LONGFILENAME_000" + std::to_string(i) + ".DAT";
-            s.files.Store(folder, name, sim::PatternData(9000, name));
-            expected.push_back(folder + "\\" + name);
-        }
-    });
+    ManySimFiles(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "LONGFILENAME_000" + std::to_string(i) + ".DAT";
+        SimFile(folder, name, sim::PatternData(9000, name));
+        expected.push_back(folder + "\\" + name);
+    }
     allocmeter::IgnoreThread(server_.ThreadId());
     int failed = 0;
     for (long n = 1;; ++n) {
@@ -646,7 +642,6 @@ TEST_F(BackupRestoreTest, BoxScopeSurvivesAFailureWhileItCloses) {
     g_debug = 1;
     for (long n = 1;; ++n) {
         SCOPED_TRACE(n);
-        bool reachedTheEnd = false;
         {
             ProgressBoxScope scope;
             ASSERT_EQ(UpdateProgressInts(L"Retrieving instrument data", L"Please Wait...", 0, 10, 0), 1);
@@ -656,7 +651,7 @@ TEST_F(BackupRestoreTest, BoxScopeSurvivesAFailureWhileItCloses) {
             ASSERT_TRUE(boxes::WaitUntil([] { return IsProgressCancelled() == 1; }));
             allocmeter::FailNthAllocationHere(n);
         }
-        reachedTheEnd = allocmeter::FailureArmed();
+        const bool reachedTheEnd = allocmeter::FailureArmed();
         allocmeter::FailNthAllocationHere(0);
         ASSERT_EQ(boxes::FindBox(0), nullptr);
         if (reachedTheEnd) break;
