@@ -188,6 +188,8 @@ constexpr const char* kFileGetInvalidData = "FAILED FileGet: Invalid data";
 constexpr const char* kFileGetMissingBar = "FAILED FileGet: missing '|'";
 constexpr const char* kFileGetWrite = "FAILED FileGet: fwrite";
 constexpr const char* kFileGetCountStuck = "FAILED FileGet: chunk count %ld after %ld";
+// The folder, the file and the most bytes the caller takes.
+constexpr const char* kFileGetTooLarge = "FAILED FileGet: %s %s holds more than %llu bytes";
 constexpr const char* kFileSetOpen = "FAILED FileSet: fopen";
 constexpr const char* kFileSetRead = "FAILED FileSet: fread";
 constexpr const char* kInstrumentFolderName = "FAILED %s: Invalid folder name %s";
