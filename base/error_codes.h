@@ -209,6 +209,7 @@ constexpr const char* kBackupCloseZip = "FAILED Backup: CloseZip %s";
 constexpr const char* kBackupArchiveInMemory = "(archive in memory)";
 constexpr const char* kBackupMemory = "FAILED Backup: Out of memory at %s";
 constexpr const char* kBackupTooManyFiles = "FAILED Backup: %d files, more than the %d a backup can hold";
+constexpr const char* kBackupNameTwice = "FAILED Backup: the folder %s lists the file %s twice";
 constexpr const char* kBackupTooLarge = "FAILED Backup: the archive would pass the 4 GB a backup can hold";
 constexpr const char* kRestoreNotConnected = "FAILED Restore: Not connected";
 constexpr const char* kRestoreTempFolder = "FAILED Restore: Get TEMP directory";
