@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -355,6 +356,23 @@ TEST_F(BackupRestoreTest, NamesWithDotsGoAndComeBackWhole) {
     EXPECT_EQ(SimData("NOTES", "notes..txt"), data);
 }
 
+// Bytes above 0x7F are no separators, whatever the locale says of them: under code page
+// 1252, whose 0xA0 (a no-break space) the C library takes for white space, such names
+// go to the instrument and come back whole, each one word of its commands.
+TEST_F(BackupRestoreTest, NamesWithBytesAbove0x7FGoAndComeBackWhole) {
+    ASSERT_NE(setlocale(LC_ALL, "English_United States.1252"), nullptr);
+    const std::vector<std::string> names = {"caf\xE9\xA0notes", "\xA0", "a\x85z", "\xFF\x80.txt"};
+    ManySimFiles(0, 0, 0);
+    for (const std::string& name : names) SimFile("USER", name, sim::PatternData(9000, name));
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    sim_.Modify([](sim::InstrumentState& s) { s.files.FindFolder("USER")->files.clear(); });
+    const int restored = Restore(backupText_.c_str());
+    setlocale(LC_ALL, "C");
+    ASSERT_EQ(restored, 1) << LastErrorText();
+    EXPECT_EQ(SimNames("USER"), names);
+    for (const std::string& name : names) EXPECT_TRUE(SimData("USER", name) == sim::PatternData(9000, name));
+}
+
 TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     SimFile("NOTES", "..\\EVIL", "x");
     ClearSent();
@@ -458,6 +476,36 @@ TEST_F(BackupRestoreTest, ChunkCountPastWhatABackupHoldsIsRefusedAtOnce) {
         }
         EXPECT_TRUE(Leftovers().empty());
     }
+}
+
+// A write of the new file beside the path that fails (another program holds that file
+// open) names the host's path, which is all the host knows, with the system's reason.
+TEST_F(BackupRestoreTest, FailedWriteThroughBackupNamesTheHostsPath) {
+    WriteLocal(backup_, "an earlier backup");
+    // The new file is made before the first command, whose reply is held back while
+    // the other program opens it.
+    sim_.Arm(sim::Fault::Matching("File List").Delay(500));
+    ClearSent();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::thread other([&] {
+        if (sim_.Log().WaitFor("File List", 20000) < 0) return;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((scratch_ / L"bkn*.tmp").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        FindClose(search);
+        held = CreateFileW((scratch_ / found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    const int done = Backup(backupText_.c_str());
+    other.join();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CloseHandle(held);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_EQ(std::string(LastErrorText()),
+              "FAILED Backup/Restore: Unable to create output file " + backupText_ + " - Code 0x20");
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // A path that exists but cannot take the backup is found out before the first command,
