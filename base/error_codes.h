@@ -188,6 +188,8 @@ constexpr const char* kFileGetInvalidData = "FAILED FileGet: Invalid data";
 constexpr const char* kFileGetMissingBar = "FAILED FileGet: missing '|'";
 constexpr const char* kFileGetWrite = "FAILED FileGet: fwrite";
 constexpr const char* kFileGetCountStuck = "FAILED FileGet: chunk count %ld after %ld";
+// The folder, the file and the most bytes the caller takes.
+constexpr const char* kFileGetTooLarge = "FAILED FileGet: %s %s holds more than %llu bytes";
 constexpr const char* kFileSetOpen = "FAILED FileSet: fopen";
 constexpr const char* kFileSetRead = "FAILED FileSet: fread";
 constexpr const char* kInstrumentFolderName = "FAILED %s: Invalid folder name %s";
@@ -207,6 +209,7 @@ constexpr const char* kBackupCloseZip = "FAILED Backup: CloseZip %s";
 constexpr const char* kBackupArchiveInMemory = "(archive in memory)";
 constexpr const char* kBackupMemory = "FAILED Backup: Out of memory at %s";
 constexpr const char* kBackupTooManyFiles = "FAILED Backup: %d files, more than the %d a backup can hold";
+constexpr const char* kBackupNameTwice = "FAILED Backup: the folder %s lists the file %s twice";
 constexpr const char* kBackupTooLarge = "FAILED Backup: the archive would pass the 4 GB a backup can hold";
 constexpr const char* kRestoreNotConnected = "FAILED Restore: Not connected";
 constexpr const char* kRestoreTempFolder = "FAILED Restore: Get TEMP directory";

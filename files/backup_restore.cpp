@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,13 +57,28 @@ int RefuseName(const char* operation, const char* kind, const std::string& name)
     return RecordFileFailure(err::kInvalidArgument, errtext::kInstrumentName, operation, kind, name.c_str());
 }
 
+int RefuseFileCount(int files) {
+    return RecordFileFailure(err::kBackupFile, errtext::kBackupTooManyFiles, files, kMaxBackupFiles);
+}
+
+// A folder holds no two files of one name, so a listing that names one twice came out
+// wrong (a name with the sign "..." in it is cut there, as if another page followed):
+// backing it up would fetch that file twice and miss others. 1 when every name is new.
+int ListsEachFileOnce(const std::string& folder, const std::vector<std::string>& names) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (const std::string& name : names)
+        if (!seen.insert(name).second)
+            return RecordFileFailure(err::kBackupFile, errtext::kBackupNameTwice, folder.c_str(), name.c_str());
+    return 1;
+}
+
 // The writer refused a piece: the archive would have passed what zip holds, or an
 // entry could not be written. `reached` is how many files the backup has come to: the
 // one refused is among them. A folder that gained files after the counting pass takes
 // the backup past the entries an archive holds only here.
 int WriterFailure(int reached) {
-    if (theZipper.PassedEntryLimit())
-        return RecordFileFailure(err::kBackupFile, errtext::kBackupTooManyFiles, reached, kMaxBackupFiles);
+    if (theZipper.PassedEntryLimit()) return RefuseFileCount(reached);
     return theZipper.PassedZipLimits() ? RecordFileFailure(err::kBackupFile, errtext::kBackupTooLarge)
                                        : RecordFileFailure(err::kBackupFile, errtext::kBackupAddFile);
 }
@@ -109,15 +126,21 @@ private:
 };
 
 // Files of the folder into the archive, deflated by `writer` while the next chunks
-// come over the link; `reached` counts every file begun.
+// come over the link; `reached` counts every file begun. The listing is taken again
+// here, so it is bounded and checked again: no one folder may list more files than a
+// backup holds, while the files it gained since the counting pass are left to the
+// writer's entry limit.
 int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer, int& reached) {
-    const std::vector<std::string> names = GetFolderFileList(folder);
+    const std::vector<std::string> names = GetFolderFileList(folder, kMaxBackupFiles);
     if (LastErrorCode() != 0) return 0;
+    if (names.size() > static_cast<std::size_t>(kMaxBackupFiles))
+        return RefuseFileCount(reached + static_cast<int>(names.size()));
+    if (!ListsEachFileOnce(folder, names)) return 0;
     for (const std::string& name : names) {
         FileIntoArchive file(writer, folder + "\\" + name, ++reached);
-        if (!FileGetStream(folder, name, [&file](const char* data, std::size_t n, bool last) {
-                return file.Take(data, n, last);
-            }))
+        if (!FileGetStream(
+                folder, name, [&file](const char* data, std::size_t n, bool last) { return file.Take(data, n, last); },
+                CZipper::kMaxBytes))
             return 0;
         ++g_fileProgress.done;
         if (!SetProgressValue(g_fileProgress.done)) return 0;
@@ -127,20 +150,21 @@ int BackupFolderToZip(const std::string& folder, ZipWriterThread& writer, int& r
 
 // The counting pass: every file of every folder that goes into the backup, with each
 // name checked before any file is fetched, and the count checked against what an
-// archive holds (a folder entry and a file entry a file).
+// archive holds (a folder entry and a file entry a file) as the names come: listing
+// pages that never end stop once they pass it.
 int CountBackupFiles(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (IsExcludedFromBackup(folder)) continue;
         if (!IsSafeInstrumentName(folder)) return RefuseName("Backup", "folder", folder);
-        const std::vector<std::string>& names = GetFolderFileList(folder);
+        const std::size_t room = static_cast<std::size_t>(kMaxBackupFiles - g_fileProgress.total);
+        const std::vector<std::string>& names = GetFolderFileList(folder, room);
         if (LastErrorCode() != 0) return 0;
+        if (names.size() > room) return RefuseFileCount(g_fileProgress.total + static_cast<int>(names.size()));
         for (const std::string& name : names)
             if (!IsSafeInstrumentName(name)) return RefuseName("Backup", "file", name);
+        if (!ListsEachFileOnce(folder, names)) return 0;
         g_fileProgress.total += static_cast<int>(names.size());
     }
-    if (g_fileProgress.total > kMaxBackupFiles)
-        return RecordFileFailure(err::kBackupFile, errtext::kBackupTooManyFiles, g_fileProgress.total,
-                                 kMaxBackupFiles);
     return 1;
 }
 

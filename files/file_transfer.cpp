@@ -49,7 +49,7 @@ std::vector<std::string>& FileList() {
 
 }  // namespace
 
-const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
+const std::vector<std::string>& GetFolderFileList(const std::string& folder, std::size_t mostNames) {
     std::vector<std::string>& list = FileList();
     list.clear();
     if (!IsSafeInstrumentName(folder)) {
@@ -69,7 +69,7 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
             return list;
         }
         list.insert(list.end(), page.names.begin(), page.names.end());
-        if (!page.more) return list;
+        if (!page.more || list.size() > mostNames) return list;
         if (RunFileCommand("File List " + folder + " " + std::to_string(number), reply, kListTimeoutMs) != 0) {
             list.clear();
             return list;
@@ -81,14 +81,22 @@ const std::vector<std::string>& GetFolderFileList(const std::string& folder) {
 
 namespace {
 
+// The fewest bytes a file holds that has brought `received` bytes so far and has
+// `remaining` chunks still to follow: every chunk but the last carries kChunkBytes.
+std::uint64_t FileBytesAtLeast(std::uint64_t received, long remaining) {
+    return remaining > 1 ? received + static_cast<std::uint64_t>(remaining - 1) * kChunkBytes : received;
+}
+
 // The exchanges of one "File Get", each chunk's bytes handed to `take`. 1 when the
 // whole file came over.
-int GetChunks(const std::string& folder, const std::string& file, const FileChunkSink& take) {
+int GetChunks(const std::string& folder, const std::string& file, const FileChunkSink& take,
+              std::uint64_t mostBytes = kAnyNumberOfBytes) {
     std::string reply;
     if (RunFileCommand("File Get " + folder + " " + file + " !", reply, kGetOpenTimeoutMs) != 0) return 0;
     // The count tells how many chunks still follow, so it falls with every chunk; one
     // that does not would keep the loop going for ever.
     long previous = -1;
+    std::uint64_t received = 0;
     const std::string chunkCommand = "File Get " + folder + " " + file;
     for (;;) {
         if (RunFileCommand(chunkCommand, reply, kChunkTimeoutMs) != 0) return 0;
@@ -98,6 +106,12 @@ int GetChunks(const std::string& folder, const std::string& file, const FileChun
             return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetCountStuck, chunk.remaining, previous);
         previous = chunk.remaining;
         const std::size_t n = reply.size() - chunk.dataOffset;
+        // A count that falls by one from near its top would be asked for chunk by
+        // chunk for days: a file that cannot be taken is refused as soon as it shows.
+        received += n;
+        if (FileBytesAtLeast(received, chunk.remaining) > mostBytes)
+            return RecordFileFailure(err::kNoBinaryData, errtext::kFileGetTooLarge, folder.c_str(), file.c_str(),
+                                     static_cast<unsigned long long>(mostBytes));
         const bool last = chunk.remaining <= 0;
         if ((n > 0 || last) && !take(reply.data() + chunk.dataOffset, n, last)) return 0;
         if (last) return 1;
@@ -145,9 +159,10 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
     return ok;
 }
 
-int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take) {
+int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take,
+                  std::uint64_t mostBytes) {
     if (NamesRefused("FileGet", folder, file)) return 0;
-    return GetChunks(folder, file, take);
+    return GetChunks(folder, file, take, mostBytes);
 }
 
 int FileSet(const std::string& folder, const std::string& file, const LocalPath& localPath) {

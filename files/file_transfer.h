@@ -18,7 +18,13 @@
 // an empty folder and after a failure; the last-error code then tells them apart (0
 // for an empty folder, the failing status, or 20503 for a refused folder name). The
 // list is shared and refilled by the next call: copy it to keep it.
-const std::vector<std::string>& GetFolderFileList(const std::string& folder);
+//
+// A caller that can take no more than `mostNames` names learns that a folder holds
+// more without the pages beyond: the listing stops after the page that passes that
+// number, and the list then holds more than `mostNames` names (last-error code 0).
+constexpr std::size_t kAnyNumberOfNames = static_cast<std::size_t>(-1);
+const std::vector<std::string>& GetFolderFileList(const std::string& folder,
+                                                  std::size_t mostNames = kAnyNumberOfNames);
 
 // Copies an instrument file to `localPath`, creating its missing folders. 1 when the
 // whole file came over; 0 otherwise, leaving what arrived in the local file.
@@ -28,8 +34,14 @@ int FileGet(const std::string& folder, const std::string& file, const LocalPath&
 // bytes in order, the last chunk with `last` set (also when it brings no bytes), and
 // returns false, having recorded why, when it cannot take them. 1 when the whole
 // file came over.
+//
+// A file larger than `mostBytes` is refused (20506) at the first chunk that shows it:
+// one whose bytes pass that number, or whose count of chunks still to follow does (all
+// of them but the last bring 8000 bytes), so a count that says so is never followed.
 using FileChunkSink = std::function<bool(const char* data, std::size_t n, bool last)>;
-int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take);
+constexpr std::uint64_t kAnyNumberOfBytes = ~std::uint64_t(0);
+int FileGetStream(const std::string& folder, const std::string& file, const FileChunkSink& take,
+                  std::uint64_t mostBytes = kAnyNumberOfBytes);
 
 // Copies a local file to the instrument in chunks of 8000 bytes. 1 when every chunk
 // was accepted, else 0.

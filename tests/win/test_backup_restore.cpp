@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -355,6 +356,23 @@ TEST_F(BackupRestoreTest, NamesWithDotsGoAndComeBackWhole) {
     EXPECT_EQ(SimData("NOTES", "notes..txt"), data);
 }
 
+// Bytes above 0x7F are no separators, whatever the locale says of them: under code page
+// 1252, whose 0xA0 (a no-break space) the C library takes for white space, such names
+// go to the instrument and come back whole, each one word of its commands.
+TEST_F(BackupRestoreTest, NamesWithBytesAbove0x7FGoAndComeBackWhole) {
+    ASSERT_NE(setlocale(LC_ALL, "English_United States.1252"), nullptr);
+    const std::vector<std::string> names = {"caf\xE9\xA0notes", "\xA0", "a\x85z", "\xFF\x80.txt"};
+    ManySimFiles(0, 0, 0);
+    for (const std::string& name : names) SimFile("USER", name, sim::PatternData(9000, name));
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    sim_.Modify([](sim::InstrumentState& s) { s.files.FindFolder("USER")->files.clear(); });
+    const int restored = Restore(backupText_.c_str());
+    setlocale(LC_ALL, "C");
+    ASSERT_EQ(restored, 1) << LastErrorText();
+    EXPECT_EQ(SimNames("USER"), names);
+    for (const std::string& name : names) EXPECT_TRUE(SimData("USER", name) == sim::PatternData(9000, name));
+}
+
 TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     SimFile("NOTES", "..\\EVIL", "x");
     ClearSent();
@@ -363,6 +381,130 @@ TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
     EXPECT_STREQ(LastErrorText(), "FAILED Backup: Invalid file name ..\\EVIL");
     for (const std::string& command : Sent()) EXPECT_EQ(command.rfind("File Get", 0), std::string::npos) << command;
     EXPECT_FALSE(std::filesystem::exists(backup_));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A folder holds no two files of one name. The sign "..." cuts a listing where it
+// stands, so a folder of "a", "a...b" and "c" lists as "a a", which would fetch "a"
+// twice and miss the others; the second listing, the one the files are fetched by, is
+// held to the same.
+TEST_F(BackupRestoreTest, ListingThatNamesAFileTwiceFailsTheBackup) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        std::vector<const char*> listings;  // replies to "File List USER", in turn
+        bool fetches;                       // whether the folder before USER comes over
+    } cases[] = {
+        {"a name with the sign", {"a", "a...b", "c"}, {}, false},
+        {"listed twice after the counting pass", {"a", "c"}, {"File 0x0 a c", "File 0x0 a a"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManySimFiles(1, 1, 10);
+        for (const char* name : c.files) SimFile("USER", name, name);
+        sim_.ClearFaults();
+        for (const char* listing : c.listings) sim_.Arm(sim::Fault::Matching("File List USER").Reply(listing));
+        WriteLocal(backup_, "an earlier backup");
+        ClearSent();
+        EXPECT_EQ(Backup(backupText_.c_str()), 0);
+        EXPECT_EQ(LastErrorCode(), 21003);
+        EXPECT_STREQ(LastErrorText(), "FAILED Backup: the folder USER lists the file a twice");
+        EXPECT_EQ(sim_.Log().WaitFor("File Get USER *", 0), -1);
+        EXPECT_EQ(NoFileCommandSent(), !c.fetches);
+        EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+// Listing pages that each bring 4000 new names and say that more follow stop as soon
+// as the names pass what a backup holds, rather than thousands of pages later.
+TEST_F(BackupRestoreTest, ListingPagesThatNeverEndStopOnceTheyPassWhatABackupHolds) {
+    ManySimFiles(1, 0, 0);
+    for (int page = 0; page < 20; ++page) {
+        std::string reply = "File 0x0";
+        for (int i = 0; i < 4000; ++i) reply += " P" + std::to_string(page) + "F" + std::to_string(i);
+        const std::string command = "File List USER0" + (page ? " " + std::to_string(page) : std::string());
+        sim_.Arm(sim::Fault::Matching(command).Reply(reply + " ..."));
+    }
+    WriteLocal(backup_, "an earlier backup");
+    ClearSent();
+    EXPECT_EQ(Backup(backupText_.c_str()), 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_STREQ(LastErrorText(), "FAILED Backup: 36000 files, more than the 32767 a backup can hold");
+    const std::vector<std::string> sent = Sent();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string& command) { return command.rfind("File List USER0", 0) == 0; }),
+              9);
+    EXPECT_TRUE(NoFileCommandSent());
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+}
+
+// A chunk count that says the file passes the 4 GB a backup holds is refused at the
+// first chunk, rather than followed down one empty chunk at a time; a count just within
+// it goes on. Every chunk but the last brings 8000 bytes, so after a first chunk of
+// 8000 bytes a count of 536870 says at least 4294960000 bytes, and 536871 at least
+// 4294968000.
+TEST_F(BackupRestoreTest, ChunkCountPastWhatABackupHoldsIsRefusedAtOnce) {
+    ManySimFiles(0, 0, 0);
+    SimFile("USER", "BIG.DAT", sim::PatternData(9000, "big"));
+    struct Case {
+        long first;
+        bool refused;
+    } cases[] = {{2147483646, true}, {536871, true}, {536870, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        // The count falls by one with every chunk, the chunks after the first empty;
+        // the simulator's own chunks of the file follow.
+        sim_.ClearFaults();
+        for (long k = 0; k < 50; ++k)
+            sim_.Arm(sim::Fault::Matching("File Get USER BIG.DAT")
+                         .Reply("File 0x0 " + std::to_string(c.first - k) + " |" + std::string(k ? 0 : 8000, 'x')));
+        WriteLocal(backup_, "an earlier backup");
+        ClearSent();
+        const int done = Backup(backupText_.c_str());
+        const std::vector<std::string> sent = Sent();
+        const long chunks = std::count(sent.begin(), sent.end(), "File Get USER BIG.DAT");
+        if (c.refused) {
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(LastErrorCode(), 20506);
+            EXPECT_STREQ(LastErrorText(), "FAILED FileGet: USER BIG.DAT holds more than 4294967294 bytes");
+            EXPECT_EQ(chunks, 1);
+            EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
+        } else {
+            EXPECT_EQ(done, 1) << LastErrorText();
+            EXPECT_EQ(chunks, 52);
+        }
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+// A write of the new file beside the path that fails (another program holds that file
+// open) names the host's path, which is all the host knows, with the system's reason.
+TEST_F(BackupRestoreTest, FailedWriteThroughBackupNamesTheHostsPath) {
+    WriteLocal(backup_, "an earlier backup");
+    // The new file is made before the first command, whose reply is held back while
+    // the other program opens it.
+    sim_.Arm(sim::Fault::Matching("File List").Delay(500));
+    ClearSent();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::thread other([&] {
+        if (sim_.Log().WaitFor("File List", 20000) < 0) return;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((scratch_ / L"bkn*.tmp").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        FindClose(search);
+        held = CreateFileW((scratch_ / found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    const int done = Backup(backupText_.c_str());
+    other.join();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CloseHandle(held);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(LastErrorCode(), 21003);
+    EXPECT_EQ(std::string(LastErrorText()),
+              "FAILED Backup/Restore: Unable to create output file " + backupText_ + " - Code 0x20");
+    EXPECT_EQ(ReadLocal(backup_), "an earlier backup");
     EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -134,6 +134,40 @@ TEST_F(FilesTest, StreamThatCannotGoOnStopsTheTransfer) {
     EXPECT_STREQ(LastErrorText(), "the source's own reason");
 }
 
+// A file larger than the caller takes is refused at the first chunk that shows it: by
+// its bytes, or by a count of chunks still to follow (all but the last 8000 bytes)
+// that would pass the limit. Nothing past the limit reaches the sink.
+TEST_F(FilesTest, StreamRefusesAFileLargerThanTheCallerTakes) {
+    struct Case {
+        std::size_t size;
+        bool whole;
+        std::size_t chunks;  // "File Get" commands after the opening one
+        std::size_t taken;   // bytes handed to the sink
+    } cases[] = {
+        {20000, true, 3, 20000},   // 8000 + 8000 + 4000
+        {20001, false, 3, 16000},  // the last chunk's bytes pass
+        {24001, false, 1, 0},      // the first count says 8000 + 2 x 8000 and more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        SimFile("NOTES", "F.DAT", sim::PatternData(c.size, "limit"));
+        ClearSent();
+        std::size_t taken = 0;
+        const auto take = [&taken](const char*, std::size_t n, bool) {
+            taken += n;
+            return true;
+        };
+        const int done = FileGetStream("NOTES", "F.DAT", take, 20000);
+        EXPECT_EQ(done, c.whole ? 1 : 0);
+        EXPECT_EQ(Sent().size(), c.chunks + 1);
+        EXPECT_EQ(taken, c.taken);
+        if (!c.whole) {
+            EXPECT_EQ(LastErrorCode(), 20506);
+            EXPECT_STREQ(LastErrorText(), "FAILED FileGet: NOTES F.DAT holds more than 20000 bytes");
+        }
+    }
+}
+
 TEST_F(FilesTest, NamesWithDotsComeThroughWhole) {
     const std::string data = sim::PatternData(9000, "dots");
     SimFile("NOTES", "notes..txt", data);
