@@ -96,7 +96,7 @@ std::string StripLineBreaks(const std::string& text) {
     return out;
 }
 
-long TrimOffset(long fileSize, long limit) {
-    long offset = fileSize - limit / 2;
+long long TrimOffset(long long fileSize, long long limit) {
+    const long long offset = fileSize - limit / 2;
     return offset < 0 ? 0 : offset;
 }

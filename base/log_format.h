@@ -49,4 +49,5 @@ std::string LoggableReply(const std::string& reply);
 std::string StripLineBreaks(const std::string& text);
 
 // Where the kept tail of an over-long log starts: half the limit before the end.
-long TrimOffset(long fileSize, long limit);
+// 64-bit, so a log already grown past 2 GiB is cut as well.
+long long TrimOffset(long long fileSize, long long limit);

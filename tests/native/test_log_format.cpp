@@ -102,6 +102,7 @@ TEST(LogFormat, TrimKeepsHalfTheLimitFromTheEnd) {
     EXPECT_EQ(TrimOffset(64010, 64000), 32010);
     EXPECT_EQ(TrimOffset(5000001, 5000000), 2500001);
     EXPECT_EQ(TrimOffset(100, 64000), 0);
+    EXPECT_EQ(TrimOffset(3000000040LL, 64000), 2999968040LL);
 }
 
 TEST(LogFormat, LineBreaksAreRemoved) { EXPECT_EQ(StripLineBreaks("a\r\nb\rc\n"), "abc"); }
