@@ -30,12 +30,17 @@ std::string Timestamp() {
 }
 
 // Keeps the newest half of the limit; the cut need not fall on a line boundary.
-void TrimLog(const std::string& path, long limit) {
+// Positions are 64-bit: a log that has grown past 2 GiB is cut like any other, and
+// only the kept tail is read.
+void TrimLog(const std::string& path, int limit) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return;
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, TrimOffset(size, limit), SEEK_SET);
+    _fseeki64(f, 0, SEEK_END);
+    const long long size = _ftelli64(f);
+    if (size < 0 || _fseeki64(f, TrimOffset(size, limit), SEEK_SET) != 0) {
+        fclose(f);
+        return;
+    }
     std::vector<char> tail(static_cast<size_t>(limit));
     size_t got = fread(tail.data(), 1, tail.size(), f);
     fclose(f);
@@ -52,8 +57,8 @@ void AppendToLog(const std::string& text) {
     if (!f) return;
     fwrite(text.data(), 1, text.size(), f);
     // In append mode the position after a write is not the file's size everywhere.
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
+    _fseeki64(f, 0, SEEK_END);
+    const long long size = _ftelli64(f);
     fclose(f);
     if (size > g_logLimit) TrimLog(g_logPath, g_logLimit);
 }

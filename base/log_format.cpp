@@ -32,7 +32,7 @@ std::string FormatErrorLine(const std::string& stamp, const std::string& error, 
     const std::string safeError = LogSafeText(error);
     if (command.empty()) return stamp + " - **ERROR** " + safeError + "\r\n";
     const std::string send = LogSafeText(LoggableCommand(command));
-    const std::string received = LogSafeText(LoggableReply(reply));
+    const std::string received = LogSafeText(LoggableReply(command, reply));
     if (reply.empty())
         return stamp + " - xx/" + std::to_string(timeoutMs) + " ms **ERROR** " + safeError + " - SEND:" + send +
                "\r\n";
@@ -45,8 +45,9 @@ std::string FormatTransactionText(const std::string& command, const std::string&
     // Single precision as the instrument's own tools compute it; exactly 80% is not a warning.
     float percent = static_cast<float>(elapsedMs) / static_cast<float>(timeoutMs) * 100.0f;
     const std::string times = std::to_string(elapsedMs) + "/" + std::to_string(timeoutMs) + " ms ";
-    if (percent > 80.0f) return times + "**RESPONSE TIME WARNING** SEND:" + command + " - RECV:" + reply;
-    return times + "- SEND:" + command + " - RECV:" + reply;
+    const std::string exchange = "SEND:" + LoggableCommand(command) + " - RECV:" + LoggableReply(command, reply);
+    if (percent > 80.0f) return times + "**RESPONSE TIME WARNING** " + exchange;
+    return times + "- " + exchange;
 }
 
 namespace {
@@ -67,6 +68,18 @@ bool SecretWordAt(const std::string& text, std::size_t at) {
     return StartsWithIgnoringCase(text.substr(at, kSecretWordLength), kSecretWord);
 }
 
+// Where the word that starts at `at` ends: at the next blank, or at the end.
+std::size_t WordEnd(const std::string& text, std::size_t at) {
+    const std::size_t end = text.find(' ', at);
+    return end == std::string::npos ? text.size() : end;
+}
+
+// A status word as the instrument writes it: hexadecimal digits, "0x" before them or not.
+bool IsStatusWord(const std::string& word) {
+    const std::size_t digits = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') ? 2 : 0;
+    return word.size() > digits && word.find_first_not_of("0123456789abcdefABCDEF", digits) == std::string::npos;
+}
+
 }  // namespace
 
 bool IsAccessCommand(const std::string& command) { return SecretWordAt(command, FirstWordStart(command)); }
@@ -77,14 +90,18 @@ std::string LoggableCommand(const std::string& command) {
     return command.substr(start, kSecretWordLength) + kMask;
 }
 
-std::string LoggableReply(const std::string& reply) {
+std::string LoggableReply(const std::string& command, const std::string& reply) {
     const std::size_t start = FirstWordStart(reply);
-    if (!SecretWordAt(reply, start)) return reply;
-    std::size_t end = reply.find(' ', start);
-    if (end == std::string::npos) end = reply.size();
-    std::string shown = reply.substr(start, kSecretWordLength);
-    if (end - start > kSecretWordLength) shown += kMask;
-    return shown + reply.substr(end);
+    const bool secretEcho = SecretWordAt(reply, start);
+    if (!secretEcho && !IsAccessCommand(command)) return reply;
+    const std::size_t echoEnd = WordEnd(reply, start);
+    std::string shown = reply.substr(start, echoEnd - start);
+    if (secretEcho && shown.size() > kSecretWordLength) shown = shown.substr(0, kSecretWordLength) + kMask;
+    const std::size_t statusStart = reply.find_first_not_of(' ', echoEnd);
+    if (statusStart == std::string::npos) return shown;
+    const std::size_t statusEnd = WordEnd(reply, statusStart);
+    if (!IsStatusWord(reply.substr(statusStart, statusEnd - statusStart))) return shown;
+    return shown + reply.substr(echoEnd, statusEnd - echoEnd);
 }
 
 std::string StripLineBreaks(const std::string& text) {
@@ -96,7 +113,7 @@ std::string StripLineBreaks(const std::string& text) {
     return out;
 }
 
-long TrimOffset(long fileSize, long limit) {
-    long offset = fileSize - limit / 2;
+long long TrimOffset(long long fileSize, long long limit) {
+    const long long offset = fileSize - limit / 2;
     return offset < 0 ? 0 : offset;
 }

@@ -19,12 +19,13 @@ std::string LogSafeText(const std::string& text);
 std::string FormatPlainLine(const std::string& stamp, const std::string& text);
 
 // The error line in the form the last command and reply select; every text made safe,
-// a secret command and a secret echo masked (LoggableCommand, LoggableReply).
+// the command and the reply as LoggableCommand and LoggableReply show them.
 std::string FormatErrorLine(const std::string& stamp, const std::string& error, const std::string& command,
                             const std::string& reply, int elapsedMs, int timeoutMs);
 
-// The Debug trace text of one exchange (LogLine adds the stamp); the command and
-// reply are taken as they are. Returns the warning form above 80% of the time-out.
+// The Debug trace text of one exchange (LogLine adds the stamp), the command and the
+// reply as LoggableCommand and LoggableReply show them. Returns the warning form above
+// 80% of the time-out.
 std::string FormatTransactionText(const std::string& command, const std::string& reply, int elapsedMs,
                                   int timeoutMs);
 
@@ -37,16 +38,19 @@ bool IsAccessCommand(const std::string& command);
 // "access" as written and " ********", without the blanks before them.
 std::string LoggableCommand(const std::string& command);
 
-// A reply as the log may show it. The instrument echoes a command's first word up to
-// the first blank, so the echo of "access;key" or of "access", a tab and the key
-// holds the key: an echo that begins with "access" keeps only those six letters,
-// followed by " ********" when it held more, and the rest of the reply from the blank
-// on. Any reply is judged by its own echo, so a stray one logged under another
-// command is masked too.
-std::string LoggableReply(const std::string& reply);
+// A reply as the log may show it, read for `command`; every line that shows a reply
+// goes through here. The instrument echoes a command's first word up to the first
+// blank, so the echo of "access;key" or of "access", a tab and the key holds the key,
+// and the rest of its reply may repeat the key. A reply to a secret command, or one
+// whose echo begins with "access" (a stray reply read for another command, even one
+// that accepts any reply), therefore ends after its status word: the echo keeps only
+// its first six letters, followed by " ********" when it held more, and a second word
+// that is no status is dropped. Any other reply is shown unchanged.
+std::string LoggableReply(const std::string& command, const std::string& reply);
 
 // Removes every CR and LF.
 std::string StripLineBreaks(const std::string& text);
 
 // Where the kept tail of an over-long log starts: half the limit before the end.
-long TrimOffset(long fileSize, long limit);
+// 64-bit, so a log already grown past 2 GiB is cut as well.
+long long TrimOffset(long long fileSize, long long limit);

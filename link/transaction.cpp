@@ -138,7 +138,7 @@ int RunTransaction(CTransport& link, const LinkConstants& k, int packetMode, con
         for (;;) {
             if (!receiveOnce(left)) return 0;
             if (!packetMode || reply.empty() || ReplyAnswersCommand(sent, reply)) return 1;
-            const std::string echoed = LoggableReply(reply.substr(0, reply.find('|')));
+            const std::string echoed = LoggableReply(sent, reply.substr(0, reply.find('|')));
             LogLine(("Discarded reply to another command: " + echoed).c_str());
             const ULONGLONG spent = GetTickCount64() - started;
             if (spent >= ms) {

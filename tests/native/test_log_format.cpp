@@ -57,7 +57,8 @@ TEST(LogFormat, ErrorLineFormFollowsWhatWasOnTheWire) {
 
 // A command is secret when its first word, after any white space, begins with
 // "access"; the instrument echoes that word up to its first blank, so a reply's echo
-// can hold the secret too.
+// can hold the secret too, and the rest of its reply may repeat it. The error line and
+// the trace show the command and the reply alike.
 TEST(LogFormat, SecretCommandsNeverAppearInTheClear) {
     struct Case {
         const char* command;
@@ -76,8 +77,16 @@ TEST(LogFormat, SecretCommandsNeverAppearInTheClear) {
         {"Access\ts3cret", "Access\ts3cret 0x1", "Access ********", "Access ******** 0x1", true},
         {"\taccess;s3cret x", "\taccess;s3cret 0x1", "access ********", "access ******** 0x1", true},
         {"access;s3cret", "access;s3cret", "access ********", "access ********", true},
-        // A stray reply under another command is judged by its own echo.
+        // The reply to a secret command ends after its status word, if it has one.
+        {"access s3cret", "access 0x1 bad key s3cret", "access ********", "access 0x1", true},
+        {"access;s3cret", "access;s3cret  0X1F  key s3cret", "access ********", "access ********  0X1F", true},
+        {"access s3cret", "access s3cret 0x1", "access ********", "access", true},
+        {"access s3cret", "Meas 0x0 s3cret", "access ********", "Meas 0x0", true},
+        // A stray reply under another command is judged by its own echo, also under a
+        // command without a first word, which takes any reply.
         {"Meas", "access;s3cret 0x0", "Meas", "access ******** 0x0", false},
+        {" ", "access;s3cret 0x0 key s3cret", " ", "access ******** 0x0", false},
+        {"|", "Access 0x1 s3cret", "|", "Access 0x1", false},
         {"acces s3cret", "acces 0x1", "acces s3cret", "acces 0x1", false},
         {"Meas access s3cret", "Meas 0x1 access s3cret", "Meas access s3cret", "Meas 0x1 access s3cret", false},
     };
@@ -88,6 +97,8 @@ TEST(LogFormat, SecretCommandsNeverAppearInTheClear) {
                   kStamp + " - 1/2 ms **ERROR** oops - SEND:" + c.send + " - RECV:" + c.recv + "\r\n");
         EXPECT_EQ(FormatErrorLine(kStamp, "oops", c.command, "", 1, 2),
                   kStamp + " - xx/2 ms **ERROR** oops - SEND:" + c.send + "\r\n");
+        EXPECT_EQ(FormatTransactionText(c.command, c.reply, 1, 2),
+                  std::string("1/2 ms - SEND:") + c.send + " - RECV:" + c.recv);
     }
 }
 
@@ -102,6 +113,7 @@ TEST(LogFormat, TrimKeepsHalfTheLimitFromTheEnd) {
     EXPECT_EQ(TrimOffset(64010, 64000), 32010);
     EXPECT_EQ(TrimOffset(5000001, 5000000), 2500001);
     EXPECT_EQ(TrimOffset(100, 64000), 0);
+    EXPECT_EQ(TrimOffset(3000000040LL, 64000), 2999968040LL);
 }
 
 TEST(LogFormat, LineBreaksAreRemoved) { EXPECT_EQ(StripLineBreaks("a\r\nb\rc\n"), "abc"); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/core/frame_codec.h"
 #include "tests/win/test_connect_rig.h"
 
 namespace {
@@ -172,6 +173,68 @@ TEST_F(DebugCommandTest, SecretCommandsLeaveNoSecretInTheLog) {
     EXPECT_NE(log.find("Discarded reply to another command: access ******** 0x0"), std::string::npos) << log;
     EXPECT_NE(log.find("SEND:Meas access s3cret - RECV:Meas 0x0"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "s3cret"), 1u) << log;
+}
+
+// A command with no first word (a blank, a tab, nothing before "|") takes any reply as
+// its answer, so a secret command's reply can become the answer of a success that is
+// traced: a copy of the reply that comes late, or a raw packet's answer that comes
+// after its time-out. That trace, the line for a reply that a command drops, and the
+// error line of a secret command show such a reply no further than its status, however
+// much of the secret the instrument repeats after it.
+TEST_F(DebugCommandTest, RepliesToSecretCommandsShowNothingPastTheirStatus) {
+    using RawFn = int (*)(const unsigned char*, int, int, unsigned char*, int);
+    const RawFn executeBinary = dll_->Get<RawFn>("ExecuteBinary");
+    ASSERT_NE(executeBinary, nullptr);
+    const std::string secretReply = "access;s3cret 0x0 key s3cret";
+    const std::string receivers[] = {" ", "\t", "|", "Param Get ColorSpace"};
+    for (const std::string& command : receivers) {
+        SCOPED_TRACE("[" + command + "]");
+        const bool takesAnyReply = command != "Param Get ColorSpace";
+        const std::string answer = takesAnyReply ? secretReply : "Param 0x0 1";
+        // The blank command's own answer is held back, so it cannot answer the next one.
+        auto holdBackTheNextAnswer = [&] {
+            if (takesAnyReply) {
+                EXPECT_TRUE(sim_.SetFault(sim::Fault::Nth(2).NoReply()));
+            }
+        };
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Nth(1).Reply(secretReply).Twice().Split(
+            sim::EncodeFrame(secretReply).size(), 500)));
+        holdBackTheNextAnswer();
+        EXPECT_STREQ(send_("access;s3cret", 3000), secretReply.c_str());
+        EXPECT_STREQ(send_(command.c_str(), 3000), answer.c_str());
+
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Nth(1).Reply(secretReply).Delay(800)));
+        holdBackTheNextAnswer();
+        const unsigned char raw[] = "access;s3cret";
+        unsigned char out[64];
+        EXPECT_EQ(executeBinary(raw, 0, 300, out, sizeof out), 0);
+        EXPECT_STREQ(send_(command.c_str(), 3000), answer.c_str());
+    }
+    struct Failure {
+        const char* command;
+        const char* reply;
+        const char* line;  // the error line after its times
+    } failures[] = {
+        {"access s3cret", "access 0x1 bad key s3cret",
+         "**ERROR** FAILED: Status Error 01 - SEND:access ******** - RECV:access 0x1\r\n"},
+        {"access;s3cret", "access;s3cret 0x1 bad key s3cret",
+         "**ERROR** FAILED: Status Error 01 - SEND:access ******** - RECV:access ******** 0x1\r\n"},
+        // No status word: the echo alone.
+        {"access s3cret", "access s3cret",
+         "**ERROR** FAILED: Status Error FFFFFFFF - SEND:access ******** - RECV:access\r\n"},
+    };
+    for (const Failure& f : failures) {
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Next().Reply(f.reply)));
+        send_(f.command, 3000);
+        EXPECT_NE(errorCode_(), 0) << f.reply;
+    }
+
+    const std::string log = DriverLog();
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    for (const char* shown : {"SEND:  - ", "SEND:. - ", "SEND: - "})
+        EXPECT_EQ(Count(log, std::string(shown) + "RECV:access ******** 0x0\r\n"), 2u) << shown << "\n" << log;
+    EXPECT_EQ(Count(log, "Discarded reply to another command: access ******** 0x0\r\n"), 2u) << log;
+    for (const Failure& f : failures) EXPECT_EQ(Count(log, f.line), 1u) << f.reply << "\n" << log;
 }
 
 TEST_F(CommandTest, SendsWithoutThePortLockNeverInterleave) {

@@ -79,6 +79,38 @@ TEST(DllSpectroIni, DebugRaisesTheLogLimit) {
     }
 }
 
+// A log that has grown past 2 GiB is cut to its newest half by the next line like any
+// other, at once. Sparse, so it takes neither time nor disk to make.
+TEST(DllSpectroIni, LogPastTwoGiBIsStillTrimmed) {
+    std::string root = MakeTempFolder("hugelog");
+    std::string data = root + "\\data";
+    const std::string log = data + "\\spectro.log";
+    DllSandbox dll(root + "\\host", IniWithDataPath(data));
+    CreateDirectoryA(data.c_str(), nullptr);
+    HANDLE file = CreateFileA(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 3000000000LL;
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(sized);
+
+    ASSERT_TRUE(dll.Load());
+    const ULONGLONG start = GetTickCount64();
+    LogOneError(dll);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    WIN32_FILE_ATTRIBUTE_DATA after;
+    ASSERT_TRUE(GetFileAttributesExA(log.c_str(), GetFileExInfoStandard, &after));
+    ASSERT_LT((static_cast<unsigned long long>(after.nFileSizeHigh) << 32) | after.nFileSizeLow, 64000u);
+    // The newest half: the old file's last bytes (zeros) and the error line that took
+    // it over the limit, then what came after that line.
+    const std::string kept = ReadWholeFile(log);
+    const size_t first = kept.find_first_not_of('\0');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(kept.find("\r\n", first) + 2, 32000u) << kept.substr(first);
+    EXPECT_NE(kept.find(" **ERROR** ", first), std::string::npos) << kept.substr(first);
+}
+
 TEST(DllPath, ModuleFolderIsAppendedUnlessAlreadyPresent) {
     std::string root = MakeTempFolder("path");
     std::string folder = root + "\\Host";
