@@ -213,7 +213,9 @@ int CJobQueue::ClearSamples() {
     // clear. Only a lost link leaves the driver knowing nothing, and that fails.
     int n = 0;
     if (instrument_.ReadSampleCount(n) != 0 && CInstrument::LastCommandFailedOnLink()) return 0;
-    if (n <= 0) return 1;
+    // Only a count of 0 skips the clear: any other answer, a negative one too, may
+    // leave samples behind.
+    if (n == 0) return 1;
     const int total = (n / kSamplesPerClearSecond + 3) * 10;
     if (!progress_.Update(LoadLangString(textid::kClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();
     const bool ok = Send("Sample Clear ALL") && !progress_.IsCancelled();

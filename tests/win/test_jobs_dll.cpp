@@ -181,6 +181,32 @@ TEST_F(JobsDll, OfflineModeAndTheThreeClears) {
     EXPECT_TRUE(sim_.Stored().empty());
 }
 
+// A count the instrument answers as negative is no count of 0: each clear still sends
+// the sample clear.
+TEST_F(JobsDll, ANegativeSampleCountStillClearsTheSamples) {
+    struct Case {
+        const char* name;
+        IntFn clear;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"ClearSamples", clearSamples_, {"Sample Get Count", "Sample Clear ALL"}},
+        {"ClearReferences", clearReferences_, {"Standard Clear ALL", "Sample Get Count", "Sample Clear ALL"}},
+        {"ClearJobs",
+         clearJobs_,
+         {"Job Clear Job All", "Job Clear Image All", "Project Clear All", "Standard Clear ALL", "Sample Get Count",
+          "Sample Clear ALL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim_.Ok("addsample"));
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Sample Get Count").Reply("Sample 0x0 -5")));
+        ASSERT_TRUE(sim_.ClearLog());
+        EXPECT_EQ(c.clear(), 1) << errorText_();
+        EXPECT_EQ(Commands(), c.sent);
+        EXPECT_EQ(StoredValue("sample.1.time"), "<none>");
+    }
+}
+
 TEST_F(JobsDll, StoredSamplesReadBack) {
     ASSERT_TRUE(sim_.Ok("addstandard name=Blue guid=GUID-BLUE"));
     ASSERT_TRUE(sim_.Ok("addsample time=12:34:56%2012/31/19 spin=" + sim::Escape(Spectrum("0.25")) +
