@@ -16,33 +16,53 @@ bool MatchWordNoCase(const std::string& text, size_t pos, const char* word) {
     return StartsWithIgnoringCase(text.substr(pos, strlen(word)), word);
 }
 
-}  // namespace
-
-int ParseDecimalInt(const std::string& text) {
-    size_t i = 0;
+// White space, a sign and at least one digit at `pos`: `end` past the digits and the
+// value, whose magnitude stops growing once it is two beyond INT_MAX, so that every
+// number outside the int range still reads as outside it.
+bool ScanSignedDigits(const std::string& text, size_t pos, size_t& end, long long& value) {
+    size_t i = pos;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
+    const size_t digits = i;
+    constexpr long long kBeyond = static_cast<long long>(INT_MAX) + 2;
+    long long magnitude = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > kBeyond) magnitude = kBeyond;
     }
-    if (negative) value = -value;
+    if (i == digits) return false;
+    end = i;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+int Saturated(long long value) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
+}  // namespace
+
+int ParseDecimalInt(const std::string& text) {
+    size_t end = 0;
+    long long value = 0;
+    return ScanSignedDigits(text, 0, end, value) ? Saturated(value) : 0;
+}
+
 bool ScanDecimalInt(const std::string& text, size_t& pos, int& value) {
-    size_t i = pos;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    size_t digits = i;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    size_t end = digits;
-    while (end < text.size() && IsDigit(text[end])) ++end;
-    if (end == digits) return false;
-    value = ParseDecimalInt(text.substr(i, end - i));
+    long long wide = 0;
+    if (!ScanSignedDigits(text, pos, pos, wide)) return false;
+    value = Saturated(wide);
+    return true;
+}
+
+bool ScanDecimalIntInRange(const std::string& text, size_t& pos, int& value) {
+    size_t end = 0;
+    long long wide = 0;
+    if (!ScanSignedDigits(text, pos, end, wide) || wide > INT_MAX || wide < INT_MIN) return false;
+    value = static_cast<int>(wide);
     pos = end;
     return true;
 }

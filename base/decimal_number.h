@@ -14,6 +14,9 @@ int ParseDecimalInt(const std::string& text);
 // true; otherwise leaves both.
 bool ScanDecimalInt(const std::string& text, size_t& pos, int& value);
 
+// The same, but a number outside the int range is refused: false, both left.
+bool ScanDecimalIntInRange(const std::string& text, size_t& pos, int& value);
+
 // Reads a decimal number (white space, sign, digits with an optional decimal point
 // and exponent, or "inf"/"nan") at `pos`. On success sets `value`, moves `pos` past
 // the number and returns true; otherwise leaves both.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/decimal_number.h"
+
 bool ScreenImage::AddBlock(const std::string& reply) {
     const std::size_t bar = reply.find('|');
     if (bar == std::string::npos) return false;
@@ -31,11 +33,17 @@ std::vector<unsigned char> ScreenImage::Rotated() const {
 }
 
 bool ParseScreenBlockCount(const std::string& reply, int& count) {
-    int first = 0, second = 0;
-    long long blocks = 0;
-    // Bounded widths keep sscanf's conversions from overflowing.
-    if (std::sscanf(reply.c_str(), "%*s %*s %9d %9d %9lld", &first, &second, &blocks) != 3) return false;
-    if (blocks < 0 || blocks > static_cast<long long>(ScreenImage::kWidth) * ScreenImage::kHeight) return false;
-    count = static_cast<int>(blocks);
+    // Past the echo word and the status; then each number is read whole, since a
+    // field width would split a longer number into two.
+    int at = -1;
+    std::sscanf(reply.c_str(), "%*s %*s%n", &at);
+    if (at < 0) return false;
+    size_t pos = static_cast<size_t>(at);
+    int first = 0, second = 0, blocks = 0;
+    if (!ScanDecimalIntInRange(reply, pos, first) || !ScanDecimalIntInRange(reply, pos, second) ||
+        !ScanDecimalIntInRange(reply, pos, blocks))
+        return false;
+    if (blocks < 0 || blocks > ScreenImage::kWidth * ScreenImage::kHeight) return false;
+    count = blocks;
     return true;
 }

@@ -39,6 +39,7 @@ private:
 };
 
 // The block count of the reply to "screen capture": the third number after the echo
-// word and the status. False when it is missing or outside 0 to the pixels of a
-// picture (a block carries at least one pixel, so more could never be stored).
+// word and the status. False when a number is missing or does not fit an int, or the
+// count is outside 0 to the pixels of a picture (a block carries at least one pixel,
+// so more could never be stored).
 bool ParseScreenBlockCount(const std::string& reply, int& count);

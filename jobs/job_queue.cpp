@@ -100,6 +100,7 @@ int CJobQueue::TransmitJobs() {
 int CJobQueue::CompileJobs() {
     instrument_.jobs.onlyProjects = 1;
     InstrumentCompileHost host(instrument_);
+    compiled_.assign(jobs_.size(), std::string());
     for (size_t i = 0; i < jobs_.size(); ++i) {
         const CJob& job = *jobs_[i];
         if (!progress_.Update(LoadLangString(textid::kCompilingJob).c_str(), UnescapeToWide(job.Name()).c_str(), 0, 5, 1))
@@ -117,6 +118,7 @@ int CJobQueue::CompileJobs() {
                 LogError(err::kJobCompile, text.c_str());
                 return 0;
             }
+            if (!ReadCompiledJob(job, compiled_[i])) return 0;
         }
         if (!progress_.Update(nullptr, nullptr, 5, -1, -1)) return 0;
         Sleep(kPauseAfterCompileMs);
@@ -130,39 +132,44 @@ int CJobQueue::StoreJobs() {
         if (projectFlags_[i]) {
             if (!Send(std::string("Project New ") + job.Name()) || !UploadStandards(job) || !Send("Project Store"))
                 return 0;
-        } else if (!DownloadJob(job) || !UploadStandards(job) || !Send("Job Store")) {
+        } else if (!DownloadJob(job, compiled_[i]) || !UploadStandards(job) || !Send("Job Store")) {
             return 0;
         }
     }
     return 1;
 }
 
-int CJobQueue::DownloadJob(const CJob& job) {
+int CJobQueue::ReadCompiledJob(const CJob& job, std::string& compiled) {
     const std::string path = CompiledJobPath(job.SourcePath());
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         LogFailure(err::kJobPath, errtext::kDownloadNotFound, job.SourcePath());
         return 0;
     }
-    const int size = static_cast<int>(info.nFileSizeLow);
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) {
         LogFailure(err::kJobPath, errtext::kDownloadOpen, path);
         return 0;
     }
-    // The file is closed on every way out.
-    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, fclose);
+    compiled.clear();
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) compiled.append(block, got);
+    fclose(file);
+    return 1;
+}
+
+int CJobQueue::DownloadJob(const CJob& job, const std::string& compiled) {
+    const std::string path = CompiledJobPath(job.SourcePath());
     // The download speaks text commands; the records of a binary compiled file would
     // reach the instrument as arbitrary commands.
-    char magic[2] = {};
-    if (fread(magic, 1, 2, file) == 2 && magic[0] == 'q' && magic[1] == 'j') {
+    if (compiled.compare(0, 2, "qj") == 0) {
         LogFailure(err::kJobPath, errtext::kDownloadBinary, path);
         return 0;
     }
-    rewind(file);
+    const int size = static_cast<int>(compiled.size());
     const std::wstring name = UnescapeToWide(job.Name());
     if (!progress_.Update(LoadLangString(textid::kSendingJob).c_str(), name.c_str(), 0, size, 0)) return 0;
-    JobSourceReader reader(file);
+    JobSourceReader reader(compiled);
     std::string line;
     int sent = 0;
     for (;;) {
@@ -213,7 +220,9 @@ int CJobQueue::ClearSamples() {
     // clear. Only a lost link leaves the driver knowing nothing, and that fails.
     int n = 0;
     if (instrument_.ReadSampleCount(n) != 0 && CInstrument::LastCommandFailedOnLink()) return 0;
-    if (n <= 0) return 1;
+    // Only a count of 0 skips the clear: any other answer, a negative one too, may
+    // leave samples behind.
+    if (n == 0) return 1;
     const int total = (n / kSamplesPerClearSecond + 3) * 10;
     if (!progress_.Update(LoadLangString(textid::kClearingSamples).c_str(), nullptr, 0, total, 1)) return Stopped();
     const bool ok = Send("Sample Clear ALL") && !progress_.IsCancelled();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "jobs/job.h"
@@ -31,8 +32,11 @@ public:
     int TransmitJobs();
     int CompileJobs();
     int StoreJobs();
-    // Sends the job's compiled file, one command per line.
-    int DownloadJob(const CJob& job);
+    // Reads the job's compiled file whole; 0 with the last-error pair set when it is
+    // missing or will not open.
+    int ReadCompiledJob(const CJob& job, std::string& compiled);
+    // Sends the job's compiled file as read, one command per line.
+    int DownloadJob(const CJob& job, const std::string& compiled);
     // Stores every standard of the job on the instrument.
     int UploadStandards(const CJob& job);
     // Sends the tolerances of the standard being stored.
@@ -42,7 +46,10 @@ public:
     int ClearReferences();
     int ClearJobs();
 
-    void DestroyJobs() { jobs_.clear(); }
+    void DestroyJobs() {
+        jobs_.clear();
+        compiled_.clear();
+    }
     size_t QueuedJobs() const { return jobs_.size(); }
     // Standards sent since the last clearing of the standards; the next job's
     // standards are numbered from here.
@@ -59,6 +66,10 @@ private:
     CInstrument& instrument_;
     JobProgress& progress_;
     std::vector<std::unique_ptr<CJob>> jobs_;
+    // Job i's compiled file as its own compile wrote it, read back before the next
+    // compile runs: two sources can compile to one file ("k" and "k.qjb"), and a
+    // source queued twice compiles with other standard numbers each time.
+    std::vector<std::string> compiled_;
     int standardStarts_[kMaxJobs + 1] = {};
     int projectFlags_[kMaxJobs + 1] = {};
     size_t standardsSent_ = 0;

@@ -1,12 +1,17 @@
 #include "jobs/job_source_reader.h"
 
+int JobSourceReader::Get() {
+    if (text_) return at_ < text_->size() ? static_cast<unsigned char>((*text_)[at_++]) : EOF;
+    return file_ ? fgetc(file_) : EOF;
+}
+
 JobSourceReader::Result JobSourceReader::Next(size_t room, std::string& line, bool lastLineNeedsEnd) {
     line.clear();
-    if (stopped_ || !file_) return Result::End;
+    if (stopped_) return Result::End;
     bool overlong = false;
     bool ended = false;
     int c;
-    while ((c = fgetc(file_)) != EOF) {
+    while ((c = Get()) != EOF) {
         if (c == '\n') {
             ended = true;
             break;

@@ -9,6 +9,8 @@ class JobSourceReader {
 public:
     // Takes no ownership of `file`; null reads nothing.
     explicit JobSourceReader(FILE* file) : file_(file) {}
+    // Reads the bytes of `text`, which must outlive the reader.
+    explicit JobSourceReader(const std::string& text) : text_(&text) {}
 
     enum class Result {
         Line,      // a whole line, without its line end
@@ -21,6 +23,11 @@ public:
     Result Next(size_t room, std::string& line, bool lastLineNeedsEnd = false);
 
 private:
-    FILE* file_;
+    // The next byte of the input, or EOF.
+    int Get();
+
+    FILE* file_ = nullptr;
+    const std::string* text_ = nullptr;
+    size_t at_ = 0;  // in `text_`
     bool stopped_ = false;
 };

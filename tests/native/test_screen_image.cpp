@@ -75,6 +75,12 @@ TEST(ScreenImage, BlockCountOfTheCaptureReply) {
         {"screen 0x0 240 320", false, 0},    {"screen 0x0", false, 0},
         {"screen 0x0 240 320 -1", false, 0}, {"screen 0x0 240 320 76801", false, 0},
         {"screen 0x0 240 320 76800", true, 76800}, {"screen 0x0 240 320 99999999999999", false, 0},
+        // Each number is read whole, however many digits it has.
+        {"screen 0x0 240 320 0000000030", true, 30}, {"screen 0x0 0000000240 320 30", true, 30},
+        {"screen 0x0 240 0000000000320 30", true, 30},
+        // A number that does not fit an int is refused wherever it stands.
+        {"screen 0x0 2147483648 320 30", false, 0}, {"screen 0x0 240 -2147483649 30", false, 0},
+        {"screen 0x0 -2147483648 2147483647 30", true, 30},
     };
     for (const Case& c : cases) {
         int count = -7;

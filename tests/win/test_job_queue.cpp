@@ -280,12 +280,16 @@ TEST_F(JobQueueTest, DownloadSendsEachCompiledLine) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(folder_ + "\\dl.obj", c.file));
+        std::string compiled;
+        ASSERT_EQ(queue_.ReadCompiledJob(*job, compiled), 1) << c.what;
+        EXPECT_EQ(compiled, c.file) << c.what;
         ClearSent();
-        EXPECT_EQ(queue_.DownloadJob(*job), c.result) << c.what;
+        EXPECT_EQ(queue_.DownloadJob(*job, compiled), c.result) << c.what;
         EXPECT_EQ(Commands(), c.sent) << c.what;
     }
     DeleteFileA((folder_ + "\\dl.obj").c_str());
-    EXPECT_EQ(queue_.DownloadJob(*job), 0);
+    std::string compiled;
+    EXPECT_EQ(queue_.ReadCompiledJob(*job, compiled), 0);
     EXPECT_EQ(LastErrorCode(), err::kJobPath);
 }
 

@@ -152,6 +152,47 @@ TEST_F(JobsDll, TransmitStoresJobsProjectsAndStandards) {
                                                     "Param Set AllowSampleStore 1", "GUI Set MEASURE"}));
 }
 
+// The paint job under another name.
+std::string Renamed(const std::string& comment) {
+    std::string text = kJobSource;
+    const std::string from = "comment=Paint Line";
+    return text.replace(text.find(from), from.size(), "comment=" + comment);
+}
+
+// Two sources can compile to one file, and a source queued twice compiles with other
+// standard numbers the second time: each job is stored as its own compile made it.
+TEST_F(JobsDll, EachJobIsStoredAsItsOwnCompileMadeIt) {
+    ASSERT_EQ(addJob_(Source("k", Renamed("Plain").c_str()).c_str()), 1) << errorText_();
+    ASSERT_EQ(addJob_(Source("k.qjb", Renamed("Queued").c_str()).c_str()), 1) << errorText_();
+    ASSERT_EQ(transmit_(), 1) << errorText_();
+    EXPECT_EQ(StoredValue("job.1.name"), "Plain");
+    EXPECT_EQ(StoredValue("job.2.name"), "Queued");
+    // The file on disk is the last compile's, as the compiler wrote it.
+    EXPECT_EQ(ReadWholeFile(folder_ + "\\k.obj").rfind("Job New Queued\r\n", 0), 0u);
+
+    // Numbered from the start again, on an instrument that holds no job.
+    ASSERT_EQ(clearJobs_(), 1) << errorText_();
+    const std::string twice = Source("twice.qjb", kJobSource);
+    ASSERT_EQ(addJob_(twice.c_str()), 1);
+    ASSERT_EQ(addJob_(Source("other.qjb", Renamed("Other").c_str()).c_str()), 1);
+    ASSERT_EQ(addJob_(twice.c_str()), 1);
+    ASSERT_TRUE(sim_.ClearLog());
+    ASSERT_EQ(transmit_(), 1) << errorText_();
+    // The measurement compares with the job's second standard: the transmission's
+    // standard 2, 4 and 6, sent counted from 0.
+    const char* const measurement[] = {"Job Set Step 1 Other 0 10 3 0 1 1 1 0", "Job Set Step 1 Other 0 10 3 0 3 1 1 0",
+                                       "Job Set Step 1 Other 0 10 3 0 5 1 1 0"};
+    const Entries stored = sim_.Stored();
+    for (int job = 1; job <= 3; ++job) {
+        std::string line = "<none>";
+        for (const auto& e : stored)
+            if (e.first == "job." + std::to_string(job) + ".line" && e.second.rfind("Job Set Step 1 Other ", 0) == 0)
+                line = e.second;
+        EXPECT_EQ(line, measurement[job - 1]) << "job " << job;
+    }
+    EXPECT_EQ(StoredValue("job.2.name"), "Other");
+}
+
 TEST_F(JobsDll, OfflineModeAndTheThreeClears) {
     ASSERT_EQ(offline_(), 1);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"Param Set AllowStdAuto 1", "Param Set AllowSampleStore 1",
@@ -179,6 +220,32 @@ TEST_F(JobsDll, OfflineModeAndTheThreeClears) {
     EXPECT_EQ(Commands(), (std::vector<std::string>{"GUI Set MAIN", "Job Clear Job All", "Job Clear Image All",
                                                     "Project Clear All", "Standard Clear ALL", "Sample Get Count"}));
     EXPECT_TRUE(sim_.Stored().empty());
+}
+
+// A count the instrument answers as negative is no count of 0: each clear still sends
+// the sample clear.
+TEST_F(JobsDll, ANegativeSampleCountStillClearsTheSamples) {
+    struct Case {
+        const char* name;
+        IntFn clear;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"ClearSamples", clearSamples_, {"Sample Get Count", "Sample Clear ALL"}},
+        {"ClearReferences", clearReferences_, {"Standard Clear ALL", "Sample Get Count", "Sample Clear ALL"}},
+        {"ClearJobs",
+         clearJobs_,
+         {"Job Clear Job All", "Job Clear Image All", "Project Clear All", "Standard Clear ALL", "Sample Get Count",
+          "Sample Clear ALL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim_.Ok("addsample"));
+        ASSERT_TRUE(sim_.SetFault(sim::Fault::Matching("Sample Get Count").Reply("Sample 0x0 -5")));
+        ASSERT_TRUE(sim_.ClearLog());
+        EXPECT_EQ(c.clear(), 1) << errorText_();
+        EXPECT_EQ(Commands(), c.sent);
+        EXPECT_EQ(StoredValue("sample.1.time"), "<none>");
+    }
 }
 
 TEST_F(JobsDll, StoredSamplesReadBack) {

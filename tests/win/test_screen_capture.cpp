@@ -130,6 +130,22 @@ TEST_F(ScreenCaptureTest, BlocksShortOfOrBeyondTheScreen) {
     }
 }
 
+// An instrument that writes the reply's numbers with leading zeros: each is read whole,
+// so the count is the one announced and no field takes the next one's place.
+TEST_F(ScreenCaptureTest, CaptureReplyNumbersWithLeadingZeros) {
+    const std::string replies[] = {"screen 0x0 240 320 0000000008", "screen 0x0 0000000240 320 8"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(replies[i]);
+        sim_.Arm(sim::Fault::Matching("screen capture").Reply(replies[i]));
+        const std::string path = InFolder("zeros" + std::to_string(i) + ".png");
+        Check({{"screenpng " + path, "<00>", 0, CaptureCommands(8)}});
+        Picture picture(path);
+        ASSERT_TRUE(picture.Loaded());
+        for (int x : {0, 160, 319})
+            for (int y : {0, 239}) EXPECT_EQ(picture.At(x, y), Expected(x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(ScreenCaptureTest, FileNameTakenAsWritten) {
     const std::string savedLog = g_logPath;
     g_logPath = InFolder("spectro.log");
@@ -162,6 +178,8 @@ TEST_F(ScreenCaptureTest, FailuresWriteNoFileAndReplyNothing) {
         {"block refused", sim::Fault::Matching("screen capture 3").Status(0x2), "b.png", 2, nullptr},
         {"no block count", sim::Fault::Matching("screen capture").Reply("screen 0x0 240 320"), "c.png",
          err::kInvalidReply, "FAILED screenpng: Invalid screen capture reply"},
+        {"a number beyond the int range", sim::Fault::Matching("screen capture").Reply("screen 0x0 2147483648 320 8"),
+         "f.png", err::kInvalidReply, "FAILED screenpng: Invalid screen capture reply"},
         {"block without pixels", sim::Fault::Matching("screen capture 1").Reply("screen 0x0 none"), "d.png",
          err::kNoBinaryData, "No binary data"},
         {"file cannot be written", std::nullopt, "no\\such\\folder\\e.png", err::kImageSave,
