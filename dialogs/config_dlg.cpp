@@ -1,10 +1,9 @@
 #include "dialogs/config_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cwchar>
 #include <vector>
 
+#include "base/decimal_number.h"
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
@@ -286,7 +285,7 @@ void ConfigDlg::OnUvCalibrate() {
     DoDataExchange(true);
     const int selection = dlg::Selection(window_, IDC_MODE_LIST);
     const int mode = selection < 0 || selection >= kModeCount ? 0 : selection;
-    const double target = std::wcstod(dlg::Text(window_, IDC_UV_TARGET_EDIT).c_str(), nullptr);
+    const double target = ParseDecimalDouble(NarrowAnsi(dlg::Text(window_, IDC_UV_TARGET_EDIT)));
     // Written so that a text that is no number at all (NaN) is refused as well.
     if (!(target >= kMinUvTarget && target <= kMaxUvTarget)) {
         ShowMessage(L"Target value must be between 10 and 200");
@@ -298,10 +297,9 @@ void ConfigDlg::OnUvCalibrate() {
     }
     g_instrument.SetOption("Measurement_Mode", kModes[mode]);
 
-    char command[64];
-    std::snprintf(command, sizeof command, "CalUV Set UVinc Whiteness %f", target);
+    const std::string command = "CalUV Set UVinc Whiteness " + FormatFixed6(target);
     std::string reply;
-    if (g_instrument.RunCommand(command, reply, kUvCommandTimeoutMs) != 0) {
+    if (g_instrument.RunCommand(command.c_str(), reply, kUvCommandTimeoutMs) != 0) {
         ShowMessage(L"FAILED to set UV whiteness target.");
         return;
     }
