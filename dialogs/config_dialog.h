@@ -6,8 +6,7 @@
 
 #include <string>
 
-// The owner is the window the decimal text names when it is visible, else the
-// process's top window; then ShowConfigDialog.
+// The owner is OwnerWindow(ownerText); then ShowConfigDialog.
 int ShowConfigDialogStr(const std::wstring& ownerText);
 
 // Runs the dialog modally on the current model's template with `owner` as parent:
