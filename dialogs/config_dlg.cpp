@@ -94,6 +94,8 @@ INT_PTR ConfigDlg::DoModal() {
     model_ = g_modelProfile.modelCode;
     const INT_PTR result = DialogBoxParamW(ResourceModule(), MAKEINTRESOURCEW(templateId_), parent_, DialogProc,
                                            reinterpret_cast<LPARAM>(this));
+    // Confirmed, but not all of it could be stored: the pair says why.
+    if (result == IDOK && !stored_) return -1;
     if (result == IDOK || result == IDCANCEL) return result;
     // No window could be made: say so, rather than let the caller read a cancel.
     LogError(err::kDialogUnavailable, errtext::kDialogUnavailable);
@@ -313,9 +315,12 @@ void ConfigDlg::OnUvCalibrate() {
 
 void ConfigDlg::OnOK() {
     DoDataExchange(true);
+    // Each choice is written even after a write has failed, so the file keeps what it
+    // takes; the dialog closes either way and DoModal tells the caller.
+    stored_ = true;
     if (ModelHasExtendedParameters(model_)) {
-        WriteAllowedColorSpaces(Flags(window_, IDC_COLORSPACE_FIRST, kColorSpaceBoxes));
-        WriteAllowedIllumObs(Flags(window_, IDC_ILLUMOBS_FIRST, kIllumObsBoxes));
+        NoteWrite(WriteAllowedColorSpaces(Flags(window_, IDC_COLORSPACE_FIRST, kColorSpaceBoxes)));
+        NoteWrite(WriteAllowedIllumObs(Flags(window_, IDC_ILLUMOBS_FIRST, kIllumObsBoxes)));
         colorSpace_ = ColorSpaceIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_COLORSPACE_LIST)).c_str());
         // With no pair chosen (none allowed) the stored pair stays.
         const int pair = IllumObsIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_ILLUMOBS_LIST)));
@@ -329,7 +334,8 @@ void ConfigDlg::OnOK() {
             connection_ == 1 ? Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_DEVICE_LIST)), kMaxDeviceName) : "USB";
         // Bluetooth with no device picked keeps the stored connection instead of
         // wiping it: an empty setting would leave the next connect without a link.
-        if (!device.empty()) g_instrument.SetOption("Connection_Method", device.c_str());
+        // A value SetOption refuses or cannot store has its reason in the pair.
+        if (!device.empty() && !g_instrument.SetOption("Connection_Method", device.c_str())) stored_ = false;
     }
     g_instrument.settings.selectedTransform = Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_TRANSFORM_LIST)), kMaxTransformName);
     if (ModelHasUv(model_)) mode_ = dlg::Selection(window_, IDC_MODE_LIST);
@@ -349,8 +355,14 @@ void ConfigDlg::OnOK() {
     // Merged so that a group left without a choice stores its default, never -1.
     code_ = FormatConfigCode(model_, items);
     MergeConfigCode(model_, code_, nullptr);
-    WriteConfigSetting(code_);
+    NoteWrite(WriteConfigSetting(code_));
     EndDialog(window_, IDOK);
+}
+
+void ConfigDlg::NoteWrite(bool written) {
+    if (written) return;
+    LogError(err::kFileAccess, errtext::kSettingsFileWrite);
+    stored_ = false;
 }
 
 void ConfigDlg::OnCancel() { EndDialog(window_, IDCANCEL); }
