@@ -164,11 +164,14 @@ BOOL ConfigDlg::OnInitDialog() {
     colorSpace_ = stored.C;
     illumObs_ = stored.I;
 
-    const std::vector<std::string> transforms = TransformEntries(g_instrument.settings.transformList);
+    // Disconnect resets these texts from any thread: they are copied under their lock.
+    const std::vector<std::string> transforms =
+        TransformEntries(g_instrument.SharedText(g_instrument.settings.transformList));
+    const std::string selectedTransform = g_instrument.SharedText(g_instrument.settings.selectedTransform);
     dlg::FillList(window_, IDC_TRANSFORM_LIST, Wide(transforms));
     int transform = 0;
     for (std::size_t i = 0; i < transforms.size(); ++i)
-        if (transforms[i] == g_instrument.settings.selectedTransform) {
+        if (transforms[i] == selectedTransform) {
             transform = static_cast<int>(i);
             break;
         }
@@ -337,7 +340,8 @@ void ConfigDlg::OnOK() {
         // A value SetOption refuses or cannot store has its reason in the pair.
         if (!device.empty() && !g_instrument.SetOption("Connection_Method", device.c_str())) stored_ = false;
     }
-    g_instrument.settings.selectedTransform = Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_TRANSFORM_LIST)), kMaxTransformName);
+    g_instrument.SetSharedText(g_instrument.settings.selectedTransform,
+                               Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_TRANSFORM_LIST)), kMaxTransformName));
     if (ModelHasUv(model_)) mode_ = dlg::Selection(window_, IDC_MODE_LIST);
 
     ConfigItems items;
