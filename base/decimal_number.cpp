@@ -1,8 +1,8 @@
 #include "base/decimal_number.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "base/text_util.h"
@@ -14,6 +14,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool MatchWordNoCase(const std::string& text, size_t pos, const char* word) {
     return StartsWithIgnoringCase(text.substr(pos, strlen(word)), word);
+}
+
+// std::to_chars writes as printf does in the "C" locale, whatever the process's locale,
+// and rounds exactly as printf does (to the nearest, ties to even).
+std::string Printed(double value, std::chars_format format, int precision) {
+    // The longest: a sign, 309 integer digits, a point and the decimals.
+    char buffer[400];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return std::string(buffer, written.ptr);
 }
 
 // White space, a sign and at least one digit at `pos`: `end` past the digits and the
@@ -146,30 +155,15 @@ float ParseDecimalFloat(const std::string& text) {
 }
 
 std::string FormatFixed(double value, int decimals) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     if (decimals < 0) decimals = 0;
     if (decimals > 9) decimals = 9;
-    long long unit = 1;
-    for (int i = 0; i < decimals; ++i) unit *= 10;
-    double magnitude = std::fabs(value);
-    char buffer[64];
-    // Scaled to whole units it must still fit a long long.
-    if (magnitude * static_cast<double>(unit) < 9.0e18) {
-        long long scaled = std::llround(magnitude * static_cast<double>(unit));
-        if (decimals == 0)
-            snprintf(buffer, sizeof buffer, "%s%lld", std::signbit(value) ? "-" : "", scaled);
-        else
-            snprintf(buffer, sizeof buffer, "%s%lld.%0*lld", std::signbit(value) ? "-" : "", scaled / unit, decimals,
-                     scaled % unit);
-        return buffer;
-    }
-    // Whole numbers this large have no fraction worth writing; "%.0f" has no decimal
-    // point to localise.
-    snprintf(buffer, sizeof buffer, "%.0f", value);
-    std::string text = buffer;
-    if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
-    return text;
+    return Printed(value, std::chars_format::fixed, decimals);
+}
+
+std::string FormatGeneral(double value, int digits) {
+    if (digits < 1) digits = 1;
+    if (digits > 17) digits = 17;
+    return Printed(value, std::chars_format::general, digits);
 }
 
 std::string FormatFixed6(double value) { return FormatFixed(value, 6); }

@@ -32,5 +32,8 @@ double ParseDecimalDouble(const std::string& text);
 // The value as printf's "%.<decimals>f" writes it in the "C" locale (0 to 9 decimals).
 std::string FormatFixed(double value, int decimals);
 
+// The value as printf's "%.<digits>g" writes it in the "C" locale (1 to 17 digits).
+std::string FormatGeneral(double value, int digits);
+
 // The value as printf's "%f" writes it in the "C" locale: six decimals after a point.
 std::string FormatFixed6(double value);

@@ -138,7 +138,8 @@ int CInstrument::UpdateInsrumentStatus(int full) {
 int CInstrument::Configure() {
     // Owner "0": the dialog takes the process's top window.
     const int answer = g_upperLayer.showConfigDialog(IntToWideString(0));
-    // -1: no dialog could be shown, and the dialog has said why; that is no cancel.
+    // -1: no dialog could be shown, or its confirmed choices could not be stored (so
+    // the stored code is not the user's); the dialog has said why, and that is no cancel.
     if (answer == -1) return 0;
     if (answer != IDOK) {
         LogError(err::kUserAborted, errtext::kUserAborted);

@@ -1,17 +1,10 @@
 #include "dialogs/config_dialog.h"
 
-#include <cstdint>
-#include <cwchar>
-
 #include "control/model_profile.h"
 #include "dialogs/config_dlg.h"
 #include "ui/message_box.h"
 
-int ShowConfigDialogStr(const std::wstring& ownerText) {
-    HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
-    if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();
-    return ShowConfigDialog(owner);
-}
+int ShowConfigDialogStr(const std::wstring& ownerText) { return ShowConfigDialog(OwnerWindow(ownerText.c_str())); }
 
 int ShowConfigDialog(HWND owner) {
     const int templateId = ConfigDialogTemplate(g_modelProfile.modelCode);

@@ -6,17 +6,17 @@
 
 #include <string>
 
-// The owner is the window the decimal text names when it is visible, else the
-// process's top window; then ShowConfigDialog.
+// The owner is OwnerWindow(ownerText); then ShowConfigDialog.
 int ShowConfigDialogStr(const std::wstring& ownerText);
 
 // Runs the dialog modally on the current model's template with `owner` as parent:
 // IDOK or IDCANCEL; 0 at once, with no window, for a model without a template; -1
-// when the dialog could not be created (no display), with the last-error pair set.
+// when the dialog could not be created (no display) or its confirmed choices could
+// not be stored, with the last-error pair set.
 int ShowConfigDialog(HWND owner);
 
 // The dialog itself on a template: modal, `owner` its parent (may be null). IDOK,
-// IDCANCEL, or -1 when it could not be created.
+// IDCANCEL, or -1 when it could not be created or could not store what was chosen.
 int RunConfigDialog(int templateId, HWND owner);
 
 // The dialog that ShowConfigDialog and Instrument_Initialize run: RunConfigDialog

@@ -1,10 +1,9 @@
 #include "dialogs/config_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cwchar>
 #include <vector>
 
+#include "base/decimal_number.h"
 #include "base/error_codes.h"
 #include "base/language.h"
 #include "base/log.h"
@@ -95,6 +94,8 @@ INT_PTR ConfigDlg::DoModal() {
     model_ = g_modelProfile.modelCode;
     const INT_PTR result = DialogBoxParamW(ResourceModule(), MAKEINTRESOURCEW(templateId_), parent_, DialogProc,
                                            reinterpret_cast<LPARAM>(this));
+    // Confirmed, but not all of it could be stored: the pair says why.
+    if (result == IDOK && !stored_) return -1;
     if (result == IDOK || result == IDCANCEL) return result;
     // No window could be made: say so, rather than let the caller read a cancel.
     LogError(err::kDialogUnavailable, errtext::kDialogUnavailable);
@@ -163,11 +164,14 @@ BOOL ConfigDlg::OnInitDialog() {
     colorSpace_ = stored.C;
     illumObs_ = stored.I;
 
-    const std::vector<std::string> transforms = TransformEntries(g_instrument.settings.transformList);
+    // Disconnect resets these texts from any thread: they are copied under their lock.
+    const std::vector<std::string> transforms =
+        TransformEntries(g_instrument.SharedText(g_instrument.settings.transformList));
+    const std::string selectedTransform = g_instrument.SharedText(g_instrument.settings.selectedTransform);
     dlg::FillList(window_, IDC_TRANSFORM_LIST, Wide(transforms));
     int transform = 0;
     for (std::size_t i = 0; i < transforms.size(); ++i)
-        if (transforms[i] == g_instrument.settings.selectedTransform) {
+        if (transforms[i] == selectedTransform) {
             transform = static_cast<int>(i);
             break;
         }
@@ -286,7 +290,7 @@ void ConfigDlg::OnUvCalibrate() {
     DoDataExchange(true);
     const int selection = dlg::Selection(window_, IDC_MODE_LIST);
     const int mode = selection < 0 || selection >= kModeCount ? 0 : selection;
-    const double target = std::wcstod(dlg::Text(window_, IDC_UV_TARGET_EDIT).c_str(), nullptr);
+    const double target = ParseDecimalDouble(NarrowAnsi(dlg::Text(window_, IDC_UV_TARGET_EDIT)));
     // Written so that a text that is no number at all (NaN) is refused as well.
     if (!(target >= kMinUvTarget && target <= kMaxUvTarget)) {
         ShowMessage(L"Target value must be between 10 and 200");
@@ -298,10 +302,9 @@ void ConfigDlg::OnUvCalibrate() {
     }
     g_instrument.SetOption("Measurement_Mode", kModes[mode]);
 
-    char command[64];
-    std::snprintf(command, sizeof command, "CalUV Set UVinc Whiteness %f", target);
+    const std::string command = "CalUV Set UVinc Whiteness " + FormatFixed6(target);
     std::string reply;
-    if (g_instrument.RunCommand(command, reply, kUvCommandTimeoutMs) != 0) {
+    if (g_instrument.RunCommand(command.c_str(), reply, kUvCommandTimeoutMs) != 0) {
         ShowMessage(L"FAILED to set UV whiteness target.");
         return;
     }
@@ -315,9 +318,12 @@ void ConfigDlg::OnUvCalibrate() {
 
 void ConfigDlg::OnOK() {
     DoDataExchange(true);
+    // Each choice is written even after a write has failed, so the file keeps what it
+    // takes; the dialog closes either way and DoModal tells the caller.
+    stored_ = true;
     if (ModelHasExtendedParameters(model_)) {
-        WriteAllowedColorSpaces(Flags(window_, IDC_COLORSPACE_FIRST, kColorSpaceBoxes));
-        WriteAllowedIllumObs(Flags(window_, IDC_ILLUMOBS_FIRST, kIllumObsBoxes));
+        NoteWrite(WriteAllowedColorSpaces(Flags(window_, IDC_COLORSPACE_FIRST, kColorSpaceBoxes)));
+        NoteWrite(WriteAllowedIllumObs(Flags(window_, IDC_ILLUMOBS_FIRST, kIllumObsBoxes)));
         colorSpace_ = ColorSpaceIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_COLORSPACE_LIST)).c_str());
         // With no pair chosen (none allowed) the stored pair stays.
         const int pair = IllumObsIndex(NarrowAnsi(dlg::SelectedText(window_, IDC_ILLUMOBS_LIST)));
@@ -331,9 +337,11 @@ void ConfigDlg::OnOK() {
             connection_ == 1 ? Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_DEVICE_LIST)), kMaxDeviceName) : "USB";
         // Bluetooth with no device picked keeps the stored connection instead of
         // wiping it: an empty setting would leave the next connect without a link.
-        if (!device.empty()) g_instrument.SetOption("Connection_Method", device.c_str());
+        // A value SetOption refuses or cannot store has its reason in the pair.
+        if (!device.empty() && !g_instrument.SetOption("Connection_Method", device.c_str())) stored_ = false;
     }
-    g_instrument.settings.selectedTransform = Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_TRANSFORM_LIST)), kMaxTransformName);
+    g_instrument.SetSharedText(g_instrument.settings.selectedTransform,
+                               Bounded(NarrowAnsi(dlg::SelectedText(window_, IDC_TRANSFORM_LIST)), kMaxTransformName));
     if (ModelHasUv(model_)) mode_ = dlg::Selection(window_, IDC_MODE_LIST);
 
     ConfigItems items;
@@ -351,8 +359,14 @@ void ConfigDlg::OnOK() {
     // Merged so that a group left without a choice stores its default, never -1.
     code_ = FormatConfigCode(model_, items);
     MergeConfigCode(model_, code_, nullptr);
-    WriteConfigSetting(code_);
+    NoteWrite(WriteConfigSetting(code_));
     EndDialog(window_, IDOK);
+}
+
+void ConfigDlg::NoteWrite(bool written) {
+    if (written) return;
+    LogError(err::kFileAccess, errtext::kSettingsFileWrite);
+    stored_ = false;
 }
 
 void ConfigDlg::OnCancel() { EndDialog(window_, IDCANCEL); }

@@ -19,8 +19,9 @@ class ConfigDlg {
 public:
     ConfigDlg(int templateId, HWND parent);
 
-    // IDOK or IDCANCEL; -1 when the dialog could not be created (no display, no
-    // template), with the last-error pair set.
+    // IDOK or IDCANCEL; -1, with the last-error pair set, when the dialog could not be
+    // created (no display, no template) or was confirmed but could not store all that
+    // was chosen (the settings file cannot be written).
     INT_PTR DoModal();
 
 private:
@@ -41,6 +42,9 @@ private:
     void RefillIllumObsCombos();
 
     void InitFullSettings(const ConfigItems& stored);
+    // A settings write that failed is recorded as the settings calls record it (20500),
+    // and the confirmed dialog then reports that its choices are not stored.
+    void NoteWrite(bool written);
     void FillDeviceList();
     // A plain OK box owned by the dialog, under the application's caption.
     void ShowMessage(const wchar_t* text);
@@ -63,6 +67,7 @@ private:
     HWND window_ = nullptr;
     int model_ = 0;
     ConfigCode code_;  // the stored code read at start; the new one once OK has run
+    bool stored_ = true;  // false once OK could not store a choice
 
     // Values exchanged with the controls.
     int trigger_ = 0;      // T

@@ -1,9 +1,8 @@
 #include "dialogs/config_lists.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
+#include "base/decimal_number.h"
 #include "base/text_util.h"
 
 namespace {
@@ -73,12 +72,8 @@ std::string FlagText(const std::vector<bool>& flags) {
 bool FlagSet(const std::string& flags, std::size_t i) { return i < flags.size() && flags[i] == '1'; }
 
 std::string TargetText(const std::string& payload) {
-    char* end = nullptr;
-    double value = std::strtod(payload.c_str(), &end);
-    if (end == payload.c_str()) value = 0.0;
-    char text[32];
+    const double value = ParseDecimalDouble(payload);
     // A value too large for the box is shown as what it is, not as 300 digits.
-    if (value > 1e9 || value < -1e9) std::snprintf(text, sizeof text, "%.6g", value);
-    else std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    if (value > 1e9 || value < -1e9) return FormatGeneral(value, 6);
+    return FormatFixed(value, 2);
 }

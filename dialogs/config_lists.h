@@ -48,6 +48,6 @@ std::string FlagText(const std::vector<bool>& flags);
 // Flag i of a stored flag text; characters past its end count as "0".
 bool FlagSet(const std::string& flags, std::size_t i);
 
-// The UV whiteness target as the edit box shows it ("%.2f"); a reply that is no
-// number shows "0.00".
+// The UV whiteness target as the edit box shows it ("%.2f"), read and written with a
+// decimal point whatever the locale; a reply that is no number shows "0.00".
 std::string TargetText(const std::string& payload);

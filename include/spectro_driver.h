@@ -158,7 +158,8 @@ SPECTRO_API const char* SPECTRO_CALL GetCalibrationStandard(void); /* the consta
 
 /* Configuration and settings. */
 /* the configuration dialog (lock held while open), then its choices to a connected instrument; 1, or 0
-   (20508 cancelled, 20514 no display to show it on, or a command failed); instrument, lock */
+   (20508 cancelled, 20514 no display to show it on, 20500 choices not stored, or a command failed);
+   instrument, lock */
 SPECTRO_API int SPECTRO_CALL Configure(void);
 /* the stored configuration code; "" on lock time-out; also rewritten, with the code stored then, by
    GetMeasAttributes, Execute and the configuration dialog; lock, no instrument */

@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 
@@ -41,12 +42,31 @@ bool WaitThreadPumping(HANDLE thread, DWORD ms) {
     return r == WAIT_OBJECT_0;
 }
 
+// A window's title, read from the window itself: GetWindowText would send the window's
+// thread WM_GETTEXT and wait for its answer without limit, and that thread may be the
+// host's, waiting for the very call that shows a box. Long enough for any caption the
+// driver compares.
+std::wstring WindowTitle(HWND window) {
+    wchar_t title[256];
+    const int length = InternalGetWindowText(window, title, 256);
+    return std::wstring(title, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+// A box disables its owner, which sends the owner's thread messages and waits for
+// them: a window whose thread does not answer within this limit is passed over, so a
+// host thread that waits for the call showing the box leaves it without that owner.
+constexpr UINT kOwnerAnswerLimitMs = 500;
+
+bool Answers(HWND window) {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kOwnerAnswerLimitMs, &ignored) != 0;
+}
+
 BOOL CALLBACK FindProcessTopWindowProc(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || GetParent(window)) return TRUE;
-    char title[99];
-    if (GetWindowTextA(window, title, sizeof title) < 1) return TRUE;
+    if (WindowTitle(window).empty() || !Answers(window)) return TRUE;
     *reinterpret_cast<HWND*>(param) = window;
     return FALSE;
 }
@@ -62,10 +82,7 @@ BOOL CALLBACK FindWaitBoxProc(HWND window, LPARAM param) {
     BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
     wchar_t cls[16];
     if (GetClassNameW(window, cls, 16) == 0 || wcscmp(cls, L"#32770") != 0) return TRUE;
-    int n = GetWindowTextLengthW(window);
-    std::wstring title(n + 1, L'\0');
-    title.resize(GetWindowTextW(window, &title[0], n + 1));
-    if (title != *search->caption) return TRUE;
+    if (WindowTitle(window) != *search->caption) return TRUE;
     search->found = window;
     return FALSE;
 }
@@ -106,10 +123,17 @@ std::wstring IntToWideString(int value) {
     return text;
 }
 
+HWND OwnerWindow(const wchar_t* ownerText) {
+    if (ownerText) {
+        HWND named = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText, nullptr, 10)));
+        if (IsWindowVisible(named)) return named;
+    }
+    return FindProcessTopWindow();
+}
+
 int ShowMessageBoxStr(const std::wstring& ownerText, const std::wstring& text, const std::wstring& caption,
                       const std::wstring& typeText) {
-    HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText.c_str(), nullptr, 10)));
-    if (!IsWindowVisible(owner)) owner = FindProcessTopWindow();
+    HWND owner = OwnerWindow(ownerText.c_str());
     unsigned type = static_cast<unsigned>(wcstoul(typeText.c_str(), nullptr, 10));
     return MessageBoxOrCancel(owner, text, caption, type);
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -36,14 +35,6 @@ bool Given(const wchar_t* text) { return text && wcscmp(text, L"null") != 0; }
 int ReadInt(const wchar_t* text) {
     const long long n = wcstoll(text, nullptr, 10);
     return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
-}
-
-HWND OwnerFromText(const wchar_t* ownerText) {
-    if (ownerText) {
-        HWND named = reinterpret_cast<HWND>(static_cast<intptr_t>(wcstoll(ownerText, nullptr, 10)));
-        if (named && IsWindowVisible(named)) return named;
-    }
-    return FindProcessTopWindow();
 }
 
 void LogUserAbort() {
@@ -108,7 +99,7 @@ int Update(const wchar_t* ownerText, const wchar_t* title, const wchar_t* text, 
     if (!g_progressThread && g_progressUnavailable) return 1;
     bool refresh = false;
     if (!g_progressThread) {
-        if (!OpenBox(kProgressTemplate, OwnerFromText(ownerText), waitForBox)) return 1;
+        if (!OpenBox(kProgressTemplate, OwnerWindow(ownerText), waitForBox)) return 1;
         refresh = true;
     }
     CCancelThread& thread = *g_progressThread.load();

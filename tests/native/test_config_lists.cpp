@@ -84,7 +84,8 @@ TEST(ConfigLists, FlagsAndTarget) {
     const struct {
         const char* payload;
         const char* shown;
-    } targets[] = {{"95.5", "95.50"}, {" 120", "120.00"}, {"abc", "0.00"}, {"", "0.00"}, {"1e300", "1e+300"}};
+    } targets[] = {{"95.5", "95.50"}, {" 120", "120.00"}, {"abc", "0.00"}, {"", "0.00"}, {"1e300", "1e+300"},
+                   {"12.125", "12.12"}, {"97,5", "97.00"}};
     for (const auto& t : targets) EXPECT_EQ(TargetText(t.payload), t.shown) << t.payload;
 }
 

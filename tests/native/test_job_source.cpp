@@ -46,6 +46,13 @@ TEST(JobSource, NumbersIgnoreTheLocaleAndSaturate) {
     EXPECT_EQ(FormatFixed6(-0.0000004), "-0.000000");
     EXPECT_EQ(FormatFixed6(0.1234567), "0.123457");
     EXPECT_EQ(FormatFixed6(42.0), "42.000000");
+    // Rounded as printf rounds the value's exact binary form: a tie goes to the even
+    // digit, and a value just below a half never rounds up.
+    EXPECT_EQ(FormatFixed(0.125, 2), "0.12");
+    EXPECT_EQ(FormatFixed(2.675, 2), "2.67");
+    EXPECT_EQ(FormatFixed6(0.0000005), "0.000000");
+    EXPECT_EQ(FormatGeneral(1.5e10, 6), "1.5e+10");
+    EXPECT_EQ(FormatGeneral(95.5, 6), "95.5");
 }
 
 struct LoadCase {

@@ -213,6 +213,28 @@ TEST_F(ConfigDialogTest, CancelChangesNothing) {
     EXPECT_TRUE(log.empty()) << Lines(log);
 }
 
+// A settings file that cannot be written (a folder stands at its name): a confirmed
+// dialog then fails with 20500, connected or not, and sends none of the choices it
+// could not keep, nor the old code in their place.
+TEST_F(ConfigDialogTest, OkThatCannotStoreTheChoicesFailsAndSendsNothing) {
+    ASSERT_EQ(connect_(), 1) << errorText_();
+    const std::string settings = data_ + "\\Zu47VE+ZUZ.ini";
+    ASSERT_TRUE(DeleteFileA(settings.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(settings.c_str(), nullptr));
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        if (!connected) disconnect_();
+        HWND dialog = OpenDialog();
+        ASSERT_TRUE(dialog) << "no configuration dialog appeared";
+        ASSERT_TRUE(dialogs::Choose(dialog, IDC_COLORSPACE_LIST, L"dL*C*h"));
+        sim_.ClearLog();
+        EXPECT_EQ(PressAndWait(dialog, IDOK), 0);
+        EXPECT_EQ(errorCode_(), 20500) << errorText_();
+        const std::vector<std::string> log = conntest::WithoutPolls(sim_.LogTexts());
+        EXPECT_TRUE(log.empty()) << Lines(log);
+    }
+}
+
 TEST_F(ConfigDialogTest, OkWithoutAnInstrumentKeepsWhatItDidNotShow) {
     // Nothing connected and nothing stored: the dialog shows the defaults the driver
     // would apply, and OK stores exactly those; the Bluetooth choice without a device

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <future>
 #include <set>
 #include <string>
@@ -95,6 +96,21 @@ HWND OtherBox(HWND dialog) {
     return found[1];
 }
 
+// The C runtime's locale as a host sets it for the whole process, put back afterwards.
+class HostLocale {
+public:
+    explicit HostLocale(const char* name)
+        : saved_(setlocale(LC_ALL, nullptr)), active_(setlocale(LC_ALL, name) != nullptr) {}
+    ~HostLocale() { setlocale(LC_ALL, saved_.c_str()); }
+    HostLocale(const HostLocale&) = delete;
+    HostLocale& operator=(const HostLocale&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    std::string saved_;
+    bool active_;
+};
+
 class ConfigDialogModels : public InstrumentFixture {
 protected:
     void TearDown() override {
@@ -118,6 +134,26 @@ protected:
 
     static void Screenshot(HWND window, const std::wstring& name) {
         EXPECT_TRUE(SaveWindowPng(window, ScreenshotFolder() + name));
+    }
+
+    // Presses Calibrate and answers what the dialog's thread then shows (the guided
+    // calibration's prompts are cancelled) until the handler has asked for the
+    // calibration status, its last command; what was sent meanwhile.
+    std::vector<std::string> CalibrateCancellingPrompts(HWND dialog) {
+        EXPECT_TRUE(boxes::Press(dialog, IDC_UV_CALIBRATE));
+        int prompts = 0;
+        EXPECT_TRUE(boxes::WaitUntil(
+            [&] {
+                if (HWND prompt = OtherBox(dialog)) {
+                    if (boxes::Press(prompt, IDCANCEL) || boxes::Press(prompt, IDOK)) ++prompts;
+                    boxes::WaitUntil([prompt] { return !IsWindow(prompt); }, kFindMs);
+                }
+                const std::vector<std::string> sent = Sent();
+                return prompts > 0 && !sent.empty() && sent.back() == "CalStatus Get";
+            },
+            kFindMs))
+            << Lines(Sent());
+        return Sent();
     }
 
     bool WasSent(const std::string& line) const {
@@ -335,20 +371,7 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
         } else {
             // The guided calibration follows the stored target: its prompt is cancelled,
             // and the handler ends by asking for the calibration status.
-            ASSERT_TRUE(boxes::Press(dialog, IDC_UV_CALIBRATE));
-            int prompts = 0;
-            EXPECT_TRUE(boxes::WaitUntil(
-                [&] {
-                    if (HWND prompt = OtherBox(dialog)) {
-                        if (boxes::Press(prompt, IDCANCEL)) ++prompts;
-                        boxes::WaitUntil([prompt] { return !IsWindow(prompt); }, kFindMs);
-                    }
-                    const std::vector<std::string> sent = Sent();
-                    return prompts > 0 && !sent.empty() && sent.back() == "CalStatus Get";
-                },
-                kFindMs))
-                << Lines(Sent());
-            const std::vector<std::string> sent = Sent();
+            const std::vector<std::string> sent = CalibrateCancellingPrompts(dialog);
             ASSERT_GE(sent.size(), 4u) << Lines(sent);
             EXPECT_EQ(sent[2], t.sent) << Lines(sent);
             EXPECT_EQ(sent[3], "CalUV Store") << Lines(sent);
@@ -364,6 +387,29 @@ TEST_F(ConfigDialogModels, UvModeActsAtOnceAndTheTargetIsChecked) {
     EXPECT_EQ(boxes::BoxText(box), L"Cannot calibrate UV in 'Tungston' mode.");
     boxes::Press(box, IDOK);
     EXPECT_TRUE(boxes::WaitUntil([box] { return !IsWindow(box); }, kFindMs));
+    EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
+}
+
+// A host that sets its own locale, one with a decimal comma, after the driver's start:
+// the target is still read from the instrument and from the box, and sent, with a
+// decimal point.
+TEST_F(ConfigDialogModels, UvTargetKeepsItsDecimalPointUnderTheHostsLocale) {
+    UseModel(497);
+    ConnectSim();
+    sim_.Modify([](sim::InstrumentState& s) { s.uvTarget.whiteness = 150.5; });
+    const HostLocale german("German");
+    ASSERT_TRUE(german.Active());
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialogs::Choose(dialog, IDC_MODE_LIST, L"UV_D65"));
+    EXPECT_EQ(dialogs::Text(dialog, IDC_UV_TARGET_EDIT), L"150.50");
+    SetDlgItemTextW(dialog, IDC_UV_TARGET_EDIT, L"97.5");
+    sim_.Log().Clear();
+    const std::vector<std::string> sent = CalibrateCancellingPrompts(dialog);
+    ASSERT_GE(sent.size(), 3u) << Lines(sent);
+    EXPECT_EQ(sent[2], "CalUV Set UVinc Whiteness 97.500000") << Lines(sent);
     EXPECT_EQ(PressAndWait(dialog, IDCANCEL), 0);
 }
 

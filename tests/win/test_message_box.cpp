@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "ui/message_box.h"
 
 namespace {
+
+// A box the driver shows must be up and answered within this, whatever the host's
+// other threads do.
+constexpr DWORD kPromptMs = 3000;
 
 struct SeenBox {
     bool found = false;
@@ -183,6 +188,47 @@ TEST_F(MessageBoxTest, OwnerTextNamesTheOwnerWhenThatWindowIsVisible) {
         EXPECT_FALSE(person.Seen().topmost) << "only the driver's own boxes are made system-modal";
         EXPECT_EQ(result, IDCANCEL);
     }
+}
+
+// A host whose window thread waits, without pumping, for the worker that calls the
+// driver: that call's box comes up at once, owned by a window whose thread answers, or
+// by none.
+TEST_F(MessageBoxTest, WindowWhoseThreadWaitsForTheCallerOwnsNoBox) {
+    for (bool answeringHost : {true, false}) {
+        SCOPED_TRACE(answeringHost ? "beneath it a window that answers" : "the process's only window");
+        std::unique_ptr<hostwin::ThreadHostWindow> answering;
+        if (answeringHost) answering = std::make_unique<hostwin::ThreadHostWindow>(L"Answering host", true);
+        hostwin::ThreadHostWindow waiting(L"Waiting host", false);
+        ASSERT_NE(waiting.Window(), nullptr) << "creating a window needs a display (DISPLAY)";
+        const DWORD start = GetTickCount();
+        Person person(IDOK);
+        EXPECT_EQ(ShowDriverMessageBox(L"from a worker", MB_OK), IDOK);
+        EXPECT_LT(GetTickCount() - start, kPromptMs) << "the box waited for the host's window thread";
+        ASSERT_TRUE(person.Seen().found);
+        EXPECT_EQ(person.Seen().owner, answering ? answering->Window() : nullptr);
+    }
+}
+
+// The same as a host meets it: the old interface's measurement, on a worker and with no
+// instrument, shows its box while the host's window thread waits for that worker.
+TEST_F(MessageBoxTest, LegacyMeasureOnAWorkerShowsItsBoxWhileTheWindowThreadWaits) {
+    const std::string root = MakeTempFolder("boxdll");
+    DllSandbox dll(root + "\\host", "[Data]\r\nPath=" + root + "\r\n");
+    ASSERT_TRUE(dll.Load());
+    auto measure = dll.Get<int (*)()>("Instrument_Measure");
+    ASSERT_TRUE(measure);
+    {
+        hostwin::ThreadHostWindow waiting(L"Waiting host", false);
+        ASSERT_NE(waiting.Window(), nullptr) << "creating a window needs a display (DISPLAY)";
+        const DWORD start = GetTickCount();
+        Person person(IDOK);
+        EXPECT_EQ(measure(), 0);
+        EXPECT_LT(GetTickCount() - start, kPromptMs) << "the box waited for the host's window thread";
+        ASSERT_TRUE(person.Seen().found);
+        EXPECT_NE(person.Seen().text.find(L"not responding"), std::wstring::npos) << person.Seen().text;
+        EXPECT_EQ(person.Seen().owner, nullptr);
+    }
+    EXPECT_TRUE(dll.Unload());
 }
 
 // The switch (off in app-local mode) only decides whether a failed connect shows its

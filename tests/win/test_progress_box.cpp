@@ -300,6 +300,22 @@ TEST_F(ProgressBoxTest, OwnerIsTheNamedVisibleWindowOrTheTopWindow) {
     }
 }
 
+// A host whose window thread waits, without pumping, for the operation that opens the
+// box: the box comes up and closes at once, without that window as its owner.
+TEST_F(ProgressBoxTest, WindowWhoseThreadWaitsNeitherOwnsNorHoldsUpTheBox) {
+    hostwin::ThreadHostWindow waiting(L"Waiting host", false);
+    ASSERT_NE(waiting.Window(), nullptr) << "creating a window needs a display (DISPLAY)";
+    const DWORD start = GetTickCount();
+    ASSERT_EQ(UpdateProgressInts(L"Sending Standards...", L"Bright Red", 1, 10, 0), 1);
+    HWND box = Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(waiting.Window()));
+    EXPECT_EQ(EndProgress(), 1);
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_LT(GetTickCount() - start, 3000u) << "the box waited for the host's window thread";
+}
+
 TEST_F(ProgressBoxTest, BoxThatCannotOpenLetsTheOperationGoOn) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(StartCancelThread(4321, nullptr), 0) << "no such template: the dialog cannot be created";
