@@ -134,7 +134,7 @@ TEST_F(ZipArchiveTest, ArchiveOfAnotherWriterUnzipsWhole) {
         {"USER\\", true, ""},
         {"USER\\A.TXT", false, std::string()},
         {"USER\\EMPTY", false, ""},
-        {std::string(260, 'B'), false, "x"},
+        {std::string(300, 'B'), false, "x"},
     };
     for (int i = 0; i < 2000; ++i) expected[1].data += "hello ";
 

@@ -244,7 +244,11 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedWithNothingFormatted) {
 }
 
 TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
-    for (const char* name : {"NOTES\\..\\X", "NOTES\\SUB\\X", "NOFOLDER", "..\\X", "NOTES\\A B"}) {
+    // A file name one byte longer than the instrument's, and one that reads as a good
+    // name in its first 260 bytes.
+    for (const std::string& name : {std::string("NOTES\\..\\X"), std::string("NOTES\\SUB\\X"), std::string("NOFOLDER"),
+                                    std::string("..\\X"), std::string("NOTES\\A B"), "NOTES\\" + std::string(256, 'n'),
+                                    "NOTES\\" + std::string(254, 'n') + " X"}) {
         SCOPED_TRACE(name);
         WriteBackup({{"NOTES\\GOOD", "good"}, {name, "bad"}});
         ExpectRefusedUntouched(21001, "FAILED Restore: Invalid Backup");
@@ -353,6 +357,27 @@ TEST_F(BackupRestoreTest, NamesWithDotsGoAndComeBackWhole) {
     sim_.Modify([](sim::InstrumentState& s) { s.files.Remove("NOTES", "notes..txt"); });
     ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
     EXPECT_EQ(SimData("NOTES", "notes..txt"), data);
+}
+
+// Names as long as the instrument's go and come back whole: a folder and a file name
+// of 255 bytes each and the backslash, the longest a backup writes, and names alike in
+// their first 260 bytes, which stay apart.
+TEST_F(BackupRestoreTest, LongestNamesGoAndComeBackWhole) {
+    const std::string folder(255, 'F');
+    const std::vector<std::string> names = {std::string(255, 'n'), std::string(250, 'n') + "1.txt",
+                                            std::string(250, 'n') + "2.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i) SimFile("SETTINGS", names[i], "file " + std::to_string(i));
+    SimFile(folder, names[0], "in the long folder");
+    const Folders original = SimFolders();
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    sim_.Modify([&](sim::InstrumentState& s) {
+        for (const std::string& name : names) s.files.Remove("SETTINGS", name);
+        s.files.Remove(folder, names[0]);
+    });
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    Folders restored = SimFolders();
+    EXPECT_EQ(restored["SETTINGS"], original.at("SETTINGS"));
+    EXPECT_EQ(restored[folder], original.at(folder));
 }
 
 TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
