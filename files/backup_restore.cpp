@@ -314,12 +314,13 @@ public:
         // Under another instrument's key, or after a firmware change, the deciphered
         // bytes are no zip archive; the checks of ValidateArchive catch what this
         // lets through.
-        std::uint32_t entries = 0;
-        if (!CheckZipDirectory(bytes_, entries))
+        ZipDirectory directory;
+        if (!CheckZipDirectory(bytes_, directory))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
-        // A backup of nothing but the excluded folders: the zip reader opens no archive
-        // without entries, so this is as far as its restore goes.
-        if (entries == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
+        // A backup of nothing but the excluded folders has no entries, and the zip
+        // reader opens no archive without them, so this is as far as its restore goes;
+        // folder entries without a file would restore nothing either.
+        if (directory.files == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
         if (!theUnzipper.OpenZipInMemory(bytes_))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         return 1;

@@ -266,6 +266,37 @@ TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFo
     }
 }
 
+// Directories that agree with themselves but that no backup writes, which the zip
+// reader would follow to a restore reported made, or made wrong: each refused by a
+// guard of the directory check.
+TEST_F(BackupRestoreTest, ForgedDirectoryIsRefusedWithNothingFormatted) {
+    for (const zipdamage::Forgery& forgery : zipdamage::DirectoryForgeries()) {
+        SCOPED_TRACE(forgery.what);
+        WriteBackup(forgery.files, forgery.apply);
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    }
+}
+
+// Archives whose directory passes the check but that hold what no backup does: a file
+// of a folder the instrument lacks (found out from the folder list, before any folder
+// is formatted), a folder entry without files, a name with a NUL byte.
+TEST_F(BackupRestoreTest, ArchiveNoBackupWritesIsRefusedWithNothingFormatted) {
+    struct Case {
+        zipdamage::Forgery forgery;
+        const char* text;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {zipdamage::FolderEntryAlone(), "FAILED Restore: GotoFirstFile", {}},
+        {zipdamage::NulInName(), "FAILED Restore: Invalid Backup", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forgery.what);
+        WriteBackup(c.forgery.files, c.forgery.apply);
+        ExpectRefusedUntouched(21001, c.text);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
 // A file larger than any backup can be (a wrong file picked) is refused before it is
 // read: at once, holding next to nothing.
 TEST_F(BackupRestoreTest, FileLargerThanAnyBackupIsRefusedUnread) {
