@@ -286,6 +286,7 @@ TEST_F(BackupRestoreTest, ArchiveNoBackupWritesIsRefusedWithNothingFormatted) {
         const char* text;
         std::vector<std::string> sent;
     } cases[] = {
+        {zipdamage::FileInUnknownFolder(), "FAILED Restore: The instrument has no folder QQTES", {"File List"}},
         {zipdamage::FolderEntryAlone(), "FAILED Restore: GotoFirstFile", {}},
         {zipdamage::NulInName(), "FAILED Restore: Invalid Backup", {}},
     };
