@@ -298,33 +298,46 @@ TEST_F(BackupRestoreTest, ArchiveNoBackupWritesIsRefusedWithNothingFormatted) {
     }
 }
 
-// A file larger than any backup can be (a wrong file picked) is refused before it is
-// read: at once, holding next to nothing.
-TEST_F(BackupRestoreTest, FileLargerThanAnyBackupIsRefusedUnread) {
-    // Sparse, so it takes neither time nor disk to make.
-    HANDLE file = CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(CZipper::kMaxBytes + 1);
-    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    ASSERT_TRUE(sized);
+// A file that is no backup (a wrong file picked) is refused before it is read whole:
+// at once, holding next to nothing, when it is larger than any backup can be; from its
+// first bytes, which decipher to no zip signature, when it is not.
+TEST_F(BackupRestoreTest, FileThatIsNoBackupIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        std::int64_t mostHeld;
+    } cases[] = {
+        {"larger than any backup", CZipper::kMaxBytes + 1, 256 * 1024},
+        {"256 MiB", 256u << 20, 2 * static_cast<std::int64_t>(MemoryArchive::kBlockBytes)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Sparse, so it takes neither time nor disk to make.
+        HANDLE file =
+            CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(c.size);
+        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
 
-    ClearSent();
-    allocmeter::IgnoreThread(server_.ThreadId());
-    allocmeter::ResetPeak();
-    const std::int64_t before = allocmeter::Held();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Restore(backupText_.c_str()), 0);
-    const auto took = std::chrono::steady_clock::now() - start;
-    const std::int64_t held = allocmeter::Peak() - before;
-    allocmeter::IgnoreThread(0);
-    EXPECT_EQ(LastErrorCode(), 21001);
-    EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
-    EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_LT(held, 256 * 1024);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(Leftovers().empty());
+        ClearSent();
+        allocmeter::IgnoreThread(server_.ThreadId());
+        allocmeter::ResetPeak();
+        const std::int64_t before = allocmeter::Held();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Restore(backupText_.c_str()), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::int64_t held = allocmeter::Peak() - before;
+        allocmeter::IgnoreThread(0);
+        EXPECT_EQ(LastErrorCode(), 21001);
+        EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_LT(held, c.mostHeld);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(Leftovers().empty());
+    }
 }
 
 // Nothing to back up still makes a backup file; restoring it changes nothing and fails
