@@ -218,6 +218,7 @@ constexpr const char* kRestoreInvalidName = "FAILED Restore: Invalid Backup";
 constexpr const char* kRestoreFirstFile = "FAILED Restore: GotoFirstFile";
 constexpr const char* kRestoreUnzip = "FAILED Restore: UnzipFile";
 constexpr const char* kRestoreFileCount = "FAILED Restore: Wrong number of files in ZIP archive";
+constexpr const char* kRestoreUnknownFolder = "FAILED Restore: The instrument has no folder %s";
 
 // The code tables, in base/error_texts.cpp.
 // The USB kernel driver's own text for a code, or null when its table has none.

@@ -12,6 +12,7 @@
 #include "files/file_failure.h"
 #include "files/memory_archive.h"
 #include "files/rc4.h"
+#include "files/zip_directory_check.h"
 
 namespace {
 
@@ -55,8 +56,13 @@ int ReadBackupFile(const LocalPath& path, MemoryArchive& archive) {
             archive.Clear();
             return Failure(errtext::kBackupReadInput, path, code);
         }
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(block.get());
+        cipher.Apply(bytes, got);
+        // A file that is no backup, or a backup under another key, shows in its first
+        // bytes: refused before the rest is read.
+        if (archive.Size() == 0 && !BeginsAsZipArchive(bytes, got))
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         if (got == 0) return 1;
-        cipher.Apply(reinterpret_cast<unsigned char*>(block.get()), got);
         if (!archive.Append(block.get(), got)) {
             archive.Clear();
             return Failure(errtext::kBackupReadInput, path, ERROR_NOT_ENOUGH_MEMORY);

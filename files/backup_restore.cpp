@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -231,8 +233,9 @@ int RunBackup(const std::wstring& path, const TempFile& output) {
 }
 
 // Every entry read to its end with its CRC checked, and every name of the form the
-// restore can send, before anything on the instrument changes.
-int ValidateArchive() {
+// restore can send, before anything on the instrument changes. `folders` gets the
+// folders the files go to.
+int ValidateArchive(std::set<std::string>& folders) {
     const int count = theUnzipper.GetFileCount();
     if (!theUnzipper.GotoFirstFile())
         return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
@@ -250,6 +253,8 @@ int ValidateArchive() {
                 return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
         } else if (!SplitArchiveEntryName(info.name, folder, file)) {
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidName);
+        } else if (folder != kFactoryFolder) {
+            folders.insert(folder);
         }
         if (!theUnzipper.VerifyCurrentFile())
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
@@ -259,11 +264,17 @@ int ValidateArchive() {
     return 1;
 }
 
-int FormatInstrumentFolders() {
+// Formats every folder but FACTORY, once the instrument is found to have each of
+// the `needed` folders: a "File Put" to a folder it lacks would fail only after the
+// formats.
+int FormatInstrumentFolders(const std::set<std::string>& needed) {
     std::vector<std::string> folders;
     if (!ListFolders(folders)) return 0;
     for (const std::string& folder : folders)
         if (!IsSafeInstrumentName(folder)) return RefuseName("Restore", "folder", folder);
+    for (const std::string& folder : needed)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreUnknownFolder, folder.c_str());
     for (const std::string& folder : folders) {
         if (folder == kFactoryFolder) continue;
         std::string reply;
@@ -338,12 +349,13 @@ public:
         // Under another instrument's key, or after a firmware change, the deciphered
         // bytes are no zip archive; the checks of ValidateArchive catch what this
         // lets through.
-        std::uint32_t entries = 0;
-        if (!CheckZipDirectory(bytes_, entries))
+        ZipDirectory directory;
+        if (!CheckZipDirectory(bytes_, directory))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
-        // A backup of nothing but the excluded folders: the zip reader opens no archive
-        // without entries, so this is as far as its restore goes.
-        if (entries == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
+        // A backup of nothing but the excluded folders has no entries, and the zip
+        // reader opens no archive without them, so this is as far as its restore goes;
+        // folder entries without a file would restore nothing either.
+        if (directory.files == 0) return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreFirstFile);
         if (!theUnzipper.OpenZipInMemory(bytes_))
             return RecordFileFailure(err::kRestoreInvalid, errtext::kRestoreInvalidFile);
         return 1;
@@ -359,8 +371,9 @@ int RunRestore(const std::wstring& path) {
     if (!archive.Open(path)) return 0;
     g_fileProgress.done = 0;
     g_fileProgress.total = theUnzipper.GetFileCount();
+    std::set<std::string> folders;
     // The box comes up while the first files go over.
-    return ValidateArchive() && FormatInstrumentFolders() &&
+    return ValidateArchive(folders) && FormatInstrumentFolders(folders) &&
            StartProgressInts(L"Restoring instrument data", kPleaseWait, 0, g_fileProgress.total, 0) &&
            SendArchiveEntries();
 }

@@ -18,8 +18,11 @@
 int Backup(const char* path);
 // Reads and checks the whole archive (its directory walked whole, as many entries as
 // its end record counts, each name alike in the entry's local header and in the
-// directory, every entry to its end with its CRC, every name of the form folder\file)
-// before it formats any folder of the instrument, so a damaged or foreign backup
-// changes nothing; a file larger than an archive can be is refused unread. Then it
+// directory, the entries' headers and data one after the other without overlap, no
+// 64-bit sizes, no two files of one name, every entry to its end with its CRC, every
+// name read whole and of the form folder\file, each file's folder among the
+// instrument's) before it formats any folder of the instrument, so a damaged, forged
+// or foreign backup changes nothing; a file larger than an archive can be is refused
+// unread, and one that does not begin as a backup after its first block. Then it
 // inflates each entry a chunk at a time into its "File Put" commands.
 int Restore(const char* path);

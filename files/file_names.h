@@ -9,6 +9,8 @@
 // Longest folder or file name accepted: keeps "File Put <folder> <file> <n> ! |"
 // well inside the 2000 bytes the send buffer leaves for the command text.
 constexpr std::size_t kMaxInstrumentNameLength = 255;
+// Longest archive entry name of a backup: "folder\file".
+constexpr std::size_t kMaxArchiveNameLength = 2 * kMaxInstrumentNameLength + 1;
 
 // A folder or file name of the instrument: not empty, at most the length above, not
 // "." or "..", and none of blank, control bytes, "|", "/", "\", ":" or the other

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kNameBuffer = 260;
 constexpr std::size_t kCommentBuffer = 255;
 constexpr std::uint32_t kFolderAttribute = 0x10;
 constexpr unsigned kBlock = 2048;
@@ -79,13 +78,16 @@ bool CUnzipper::GotoNextFile() { return unzip_ && unzGoToNextFile(static_cast<un
 bool CUnzipper::GetFileInfo(ZipEntryInfo& info) {
     info = ZipEntryInfo{};
     if (!unzip_) return false;
+    unzFile unzip = static_cast<unzFile>(unzip_);
     unz_file_info raw;
-    char name[kNameBuffer + 1] = {};
+    // The name whole, its length asked first, NUL bytes included: the caller judges the
+    // name the archive holds, not a shortened one.
+    if (unzGetCurrentFileInfo(unzip, &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    info.name.assign(raw.size_filename, '\0');
     char comment[kCommentBuffer + 1] = {};
-    if (unzGetCurrentFileInfo(static_cast<unzFile>(unzip_), &raw, name, kNameBuffer, nullptr, 0, comment,
+    if (unzGetCurrentFileInfo(unzip, &raw, info.name.data(), static_cast<uLong>(info.name.size()), nullptr, 0, comment,
                               kCommentBuffer) != UNZ_OK)
         return false;
-    info.name = name;
     std::replace(info.name.begin(), info.name.end(), '/', '\\');
     info.comment = comment;
     info.versionMadeBy = static_cast<std::uint32_t>(raw.version);

@@ -12,7 +12,7 @@
 class MemoryArchive;
 
 struct ZipEntryInfo {
-    std::string name;  // as stored, every "/" turned into "\", at most 260 characters
+    std::string name;  // whole as stored, every "/" turned into "\"
     std::string comment;
     std::uint32_t versionMadeBy = 0;
     std::uint32_t versionNeeded = 0;

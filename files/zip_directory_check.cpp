@@ -1,8 +1,13 @@
 #include "files/zip_directory_check.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
 
+#include "files/file_names.h"
 #include "files/memory_archive.h"
 
 namespace {
@@ -13,6 +18,9 @@ constexpr std::size_t kLocalHeaderBytes = 30;
 constexpr std::size_t kLocatorBytes = 20;
 // The zip reader looks for its end records this far back from the archive's end.
 constexpr std::uint64_t kReaderLooksBack = 0xFFFF;
+// A size or offset of this value sends the zip reader to the entry's 64-bit extra field.
+constexpr std::uint32_t kMarks64Bit = 0xFFFFFFFF;
+constexpr std::uint32_t kFolderAttribute = 0x10;
 
 const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
 const unsigned char kCentralSignature[4] = {'P', 'K', 1, 2};
@@ -38,29 +46,60 @@ std::uint64_t Field64(const unsigned char* at) {
     return Field32(at) | static_cast<std::uint64_t>(Field32(at + 4)) << 32;
 }
 
-// The `n` bytes at `a` and at `b` are the same, compared a piece at a time so that a
-// name of any length needs no memory of its own.
-bool SameBytes(const MemoryArchive& archive, std::uint64_t a, std::uint64_t b, std::size_t n) {
-    unsigned char pieceA[256];
-    unsigned char pieceB[256];
-    for (std::size_t done = 0; done < n;) {
-        const std::size_t piece = n - done < sizeof pieceA ? n - done : sizeof pieceA;
-        if (!ReadAt(archive, a + done, pieceA, piece) || !ReadAt(archive, b + done, pieceB, piece) ||
-            std::memcmp(pieceA, pieceB, piece) != 0)
-            return false;
-        done += piece;
-    }
-    return true;
+// What a central header says of its entry.
+struct Entry {
+    std::uint64_t localAt;
+    std::uint32_t compressed;
+    const char* name;
+    std::size_t nameBytes;
+};
+
+// The entry's local header starts no earlier than `from` and, with its name, its extra
+// field and the entry's data behind it, ends no later than the directory at
+// `directoryAt`; it carries the entry's name and no size marked for the 64-bit
+// extension. `end` gets where the data ends.
+bool LocalPartFits(const MemoryArchive& archive, const Entry& entry, std::uint64_t from, std::uint64_t directoryAt,
+                   std::uint64_t& end) {
+    unsigned char local[kLocalHeaderBytes];
+    char name[kMaxArchiveNameLength];
+    if (entry.localAt < from || entry.localAt > directoryAt || directoryAt - entry.localAt < kLocalHeaderBytes ||
+        !ReadAt(archive, entry.localAt, local, sizeof local) || !Signed(local, kLocalSignature) ||
+        Field16(local + 26) != entry.nameBytes || Field32(local + 18) == kMarks64Bit ||
+        Field32(local + 22) == kMarks64Bit)
+        return false;
+    end = entry.localAt + kLocalHeaderBytes + entry.nameBytes + Field16(local + 28) + entry.compressed;
+    return end <= directoryAt && ReadAt(archive, entry.localAt + kLocalHeaderBytes, name, entry.nameBytes) &&
+           std::memcmp(name, entry.name, entry.nameBytes) == 0;
 }
 
-// The local header at `localAt` lies wholly before the directory and carries the name
-// of `nameBytes` bytes that the central header holds at `nameAt`.
-bool LocalHeaderAgrees(const MemoryArchive& archive, std::uint64_t localAt, std::uint64_t nameAt,
-                       std::size_t nameBytes, std::uint64_t directoryAt) {
-    unsigned char local[kLocalHeaderBytes];
-    return localAt <= directoryAt && directoryAt - localAt >= kLocalHeaderBytes + nameBytes &&
-           ReadAt(archive, localAt, local, sizeof local) && Signed(local, kLocalSignature) &&
-           Field16(local + 26) == nameBytes && SameBytes(archive, localAt + kLocalHeaderBytes, nameAt, nameBytes);
+// A file entry's name as the zip reader gives it, every "/" read as "\".
+std::string_view ReaderName(char* name, std::size_t n) {
+    std::replace(name, name + n, '/', '\\');
+    return std::string_view(name, n);
+}
+
+// Where a file entry's name lies, and its hash as the zip reader gives it.
+struct FileName {
+    std::size_t hash;
+    std::uint64_t at;
+    std::size_t bytes;
+};
+
+bool HasTwoFilesOfOneName(const MemoryArchive& archive, std::vector<FileName>& names) {
+    char a[kMaxArchiveNameLength];
+    char b[kMaxArchiveNameLength];
+    // Only names of one hash are read again: ordered by their bytes among themselves,
+    // two alike end up side by side.
+    const auto compare = [&](const FileName& x, const FileName& y) {
+        if (x.hash != y.hash) return x.hash < y.hash ? -1 : 1;
+        ReadAt(archive, x.at, a, x.bytes);
+        ReadAt(archive, y.at, b, y.bytes);
+        return ReaderName(a, x.bytes).compare(ReaderName(b, y.bytes));
+    };
+    std::sort(names.begin(), names.end(), [&](const FileName& x, const FileName& y) { return compare(x, y) < 0; });
+    return std::adjacent_find(names.begin(), names.end(), [&](const FileName& x, const FileName& y) {
+               return compare(x, y) == 0;
+           }) != names.end();
 }
 
 // Whether a 64-bit end record could take the place of the directory checked: the zip
@@ -87,10 +126,14 @@ bool HasLocatorTheReaderFollows(const MemoryArchive& archive) {
 
 }  // namespace
 
-bool CheckZipDirectory(const MemoryArchive& archive, std::uint32_t& entries) {
-    entries = 0;
+bool BeginsAsZipArchive(const unsigned char* bytes, std::size_t n) {
+    return n >= sizeof kLocalSignature && (Signed(bytes, kLocalSignature) || Signed(bytes, kEndSignature));
+}
+
+bool CheckZipDirectory(const MemoryArchive& archive, ZipDirectory& directory) {
+    directory = ZipDirectory{};
     const std::uint64_t size = archive.Size();
-    unsigned char start[2];
+    unsigned char start[sizeof kLocalSignature];
     unsigned char end[kEndRecordBytes];
     if (size < kEndRecordBytes || !ReadAt(archive, 0, start, sizeof start) ||
         !ReadAt(archive, size - kEndRecordBytes, end, sizeof end))
@@ -98,24 +141,38 @@ bool CheckZipDirectory(const MemoryArchive& archive, std::uint32_t& entries) {
     const std::uint64_t endAt = size - kEndRecordBytes;
     const std::uint32_t count = Field16(end + 10);
     const std::uint64_t directoryAt = Field32(end + 16);
-    if (start[0] != 'P' || start[1] != 'K' || !Signed(end, kEndSignature) || Field16(end + 4) != 0 ||
+    if (!BeginsAsZipArchive(start, sizeof start) || !Signed(end, kEndSignature) || Field16(end + 4) != 0 ||
         Field16(end + 6) != 0 || Field16(end + 8) != count || Field16(end + 20) != 0 ||
         directoryAt + Field32(end + 12) != endAt)
         return false;
+    std::vector<FileName> fileNames;
+    fileNames.reserve(count);
     std::uint32_t walked = 0;
+    std::uint64_t usedTo = 0;  // where the previous entry's data ends
     for (std::uint64_t at = directoryAt; at < endAt; ++walked) {
         unsigned char central[kCentralHeaderBytes];
-        if (endAt - at < kCentralHeaderBytes || !ReadAt(archive, at, central, sizeof central) ||
+        if (walked == count || endAt - at < kCentralHeaderBytes || !ReadAt(archive, at, central, sizeof central) ||
             !Signed(central, kCentralSignature))
             return false;
+        char name[kMaxArchiveNameLength];
         const std::size_t nameBytes = Field16(central + 28);
         const std::uint64_t headerBytes = kCentralHeaderBytes + nameBytes + Field16(central + 30) + Field16(central + 32);
-        if (endAt - at < headerBytes ||
-            !LocalHeaderAgrees(archive, Field32(central + 42), at + kCentralHeaderBytes, nameBytes, directoryAt))
+        const Entry entry{Field32(central + 42), Field32(central + 20), name, nameBytes};
+        const std::uint32_t uncompressed = Field32(central + 24);
+        const bool folder = (Field32(central + 38) & kFolderAttribute) != 0;
+        if (endAt - at < headerBytes || nameBytes > kMaxArchiveNameLength || entry.compressed == kMarks64Bit ||
+            uncompressed == kMarks64Bit || entry.localAt == kMarks64Bit || (folder && uncompressed != 0) ||
+            !ReadAt(archive, at + kCentralHeaderBytes, name, nameBytes) ||
+            !LocalPartFits(archive, entry, usedTo, directoryAt, usedTo))
             return false;
+        if (!folder)
+            fileNames.push_back({std::hash<std::string_view>{}(ReaderName(name, nameBytes)), at + kCentralHeaderBytes,
+                                 nameBytes});
         at += headerBytes;
     }
-    if (walked != count || HasLocatorTheReaderFollows(archive)) return false;
-    entries = count;
+    if (walked != count || HasLocatorTheReaderFollows(archive) || HasTwoFilesOfOneName(archive, fileNames))
+        return false;
+    directory.entries = count;
+    directory.files = static_cast<std::uint32_t>(fileNames.size());
     return true;
 }

@@ -134,7 +134,7 @@ TEST_F(ZipArchiveTest, ArchiveOfAnotherWriterUnzipsWhole) {
         {"USER\\", true, ""},
         {"USER\\A.TXT", false, std::string()},
         {"USER\\EMPTY", false, ""},
-        {std::string(260, 'B'), false, "x"},
+        {std::string(300, 'B'), false, "x"},
     };
     for (int i = 0; i < 2000; ++i) expected[1].data += "hello ";
 
@@ -337,9 +337,10 @@ TEST_F(ZipArchiveTest, ArchiveTakesTheMostEntriesItCanCountAndRefusesMore) {
     EXPECT_EQ(n, CZipper::kMaxEntries);
     EXPECT_EQ(unzipper.GetFileCount(), n);
     EXPECT_EQ(last, "LAST");
-    std::uint32_t checked = 0;
+    ZipDirectory checked;
     EXPECT_TRUE(CheckZipDirectory(archive, checked)) << "the restore's check passes it";
-    EXPECT_EQ(checked, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(checked.entries, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(checked.files, static_cast<std::uint32_t>(n));
     WriteAll(dir_ / "most.zip", Bytes(archive));
     const std::string listing = RunPython("read", dir_ / "most.zip");
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), n + 1);

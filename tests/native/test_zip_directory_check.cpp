@@ -17,13 +17,13 @@ const std::string kName = "USER\\u08.txt";
 // Long enough to hold a 64-bit locator and its record's signature.
 const std::string kLongName = "NOTES\\" + std::string(24, 'x');
 
-// An archive as the backup writes it: a folder entry and a file entry per name.
-std::string Written(const std::vector<std::string>& names) {
+// An archive as the backup writes it: a folder entry and a file entry per name with
+// a backslash.
+std::string Written(const zipdamage::Files& files) {
     MemoryArchive archive;
     CZipper zipper;
     EXPECT_TRUE(zipper.OpenZipInMemory(archive));
-    for (const std::string& name : names) {
-        const std::string data(3000, 'd');
+    for (const auto& [name, data] : files) {
         EXPECT_TRUE(zipper.OpenEntry(name, LocalTime{}, 0)) << name;
         EXPECT_TRUE(zipper.WriteEntry(data.data(), data.size())) << name;
         EXPECT_TRUE(zipper.CloseEntry()) << name;
@@ -34,20 +34,38 @@ std::string Written(const std::vector<std::string>& names) {
     return bytes;
 }
 
-bool Check(const std::string& bytes, std::uint32_t& entries) {
+std::string Written(const std::vector<std::string>& names) {
+    zipdamage::Files files;
+    for (const std::string& name : names) files.emplace_back(name, std::string(3000, 'd'));
+    return Written(files);
+}
+
+bool Check(const std::string& bytes, ZipDirectory& directory) {
     MemoryArchive archive;
     EXPECT_TRUE(archive.Append(bytes.data(), bytes.size()));
-    return CheckZipDirectory(archive, entries);
+    return CheckZipDirectory(archive, directory);
 }
 
 TEST(ZipDirectoryCheck, ArchivesAsWrittenPassWithTheirCount) {
-    std::uint32_t entries = 99;
-    EXPECT_TRUE(Check(Written({"USER\\A", kName, kLongName}), entries));
-    EXPECT_EQ(entries, 6u);
-    const std::string empty = Written({});
+    ZipDirectory directory{99, 99};
+    // The longest name a backup writes: two names of 255 bytes and a backslash.
+    const std::string longest = std::string(255, 'F') + "\\" + std::string(255, 'n');
+    EXPECT_TRUE(Check(Written({"USER\\A", kName, kLongName, longest}), directory));
+    EXPECT_EQ(directory.entries, 8u);
+    EXPECT_EQ(directory.files, 4u);
+    const std::string empty = Written(std::vector<std::string>{});
     EXPECT_EQ(empty.size(), zipdamage::kEndRecordBytes) << "the end record alone";
-    EXPECT_TRUE(Check(empty, entries));
-    EXPECT_EQ(entries, 0u);
+    EXPECT_TRUE(Check(empty, directory));
+    EXPECT_EQ(directory.entries, 0u);
+    EXPECT_EQ(directory.files, 0u);
+
+    // Folder entries alone: the restore refuses an archive without files by the count.
+    const zipdamage::Forgery alone = zipdamage::FolderEntryAlone();
+    std::string bytes = Written(alone.files);
+    alone.apply(bytes);
+    EXPECT_TRUE(Check(bytes, directory));
+    EXPECT_EQ(directory.entries, 1u);
+    EXPECT_EQ(directory.files, 0u);
 }
 
 TEST(ZipDirectoryCheck, DamagedDirectoryIsRefused) {
@@ -78,9 +96,29 @@ TEST(ZipDirectoryCheck, DamagedDirectoryIsRefused) {
         std::string bytes = good;
         damage.apply(bytes);
         ASSERT_NE(bytes, good);
-        std::uint32_t entries = 99;
-        EXPECT_FALSE(Check(bytes, entries));
-        EXPECT_EQ(entries, 0u);
+        ZipDirectory directory{99, 99};
+        EXPECT_FALSE(Check(bytes, directory));
+        EXPECT_EQ(directory.entries, 0u);
+        EXPECT_EQ(directory.files, 0u);
+    }
+}
+
+// Directories that agree with themselves but that no backup writes: entries that share
+// or overlap what they point at, two files of one name, 64-bit sizes, a folder entry
+// with data, a name longer than any backup's.
+TEST(ZipDirectoryCheck, ForgedDirectoryIsRefused) {
+    for (const zipdamage::Forgery& forgery : zipdamage::DirectoryForgeries()) {
+        SCOPED_TRACE(forgery.what);
+        std::string bytes = Written(forgery.files);
+        ZipDirectory directory;
+        if (forgery.apply) {
+            ASSERT_TRUE(Check(bytes, directory)) << "as written";
+            forgery.apply(bytes);
+        }
+        directory = ZipDirectory{99, 99};
+        EXPECT_FALSE(Check(bytes, directory));
+        EXPECT_EQ(directory.entries, 0u);
+        EXPECT_EQ(directory.files, 0u);
     }
 }
 

@@ -245,7 +245,11 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedWithNothingFormatted) {
 }
 
 TEST_F(BackupRestoreTest, ArchiveNamesOutsideFolderBackslashFileAreRefused) {
-    for (const char* name : {"NOTES\\..\\X", "NOTES\\SUB\\X", "NOFOLDER", "..\\X", "NOTES\\A B"}) {
+    // A file name one byte longer than the instrument's, and one that reads as a good
+    // name in its first 260 bytes.
+    for (const std::string& name : {std::string("NOTES\\..\\X"), std::string("NOTES\\SUB\\X"), std::string("NOFOLDER"),
+                                    std::string("..\\X"), std::string("NOTES\\A B"), "NOTES\\" + std::string(256, 'n'),
+                                    "NOTES\\" + std::string(254, 'n') + " X"}) {
         SCOPED_TRACE(name);
         WriteBackup({{"NOTES\\GOOD", "good"}, {name, "bad"}});
         ExpectRefusedUntouched(21001, "FAILED Restore: Invalid Backup");
@@ -263,33 +267,78 @@ TEST_F(BackupRestoreTest, DirectoryThatDisagreesWithItselfIsRefusedWithNothingFo
     }
 }
 
-// A file larger than any backup can be (a wrong file picked) is refused before it is
-// read: at once, holding next to nothing.
-TEST_F(BackupRestoreTest, FileLargerThanAnyBackupIsRefusedUnread) {
-    // Sparse, so it takes neither time nor disk to make.
-    HANDLE file = CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(CZipper::kMaxBytes + 1);
-    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    ASSERT_TRUE(sized);
+// Directories that agree with themselves but that no backup writes, which the zip
+// reader would follow to a restore reported made, or made wrong: each refused by a
+// guard of the directory check.
+TEST_F(BackupRestoreTest, ForgedDirectoryIsRefusedWithNothingFormatted) {
+    for (const zipdamage::Forgery& forgery : zipdamage::DirectoryForgeries()) {
+        SCOPED_TRACE(forgery.what);
+        WriteBackup(forgery.files, forgery.apply);
+        ExpectRefusedUntouched(21001, "FAILED Restore: Invalid backup file");
+    }
+}
 
-    ClearSent();
-    allocmeter::IgnoreThread(server_.ThreadId());
-    allocmeter::ResetPeak();
-    const std::int64_t before = allocmeter::Held();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Restore(backupText_.c_str()), 0);
-    const auto took = std::chrono::steady_clock::now() - start;
-    const std::int64_t held = allocmeter::Peak() - before;
-    allocmeter::IgnoreThread(0);
-    EXPECT_EQ(LastErrorCode(), 21001);
-    EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
-    EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_LT(held, 256 * 1024);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(Leftovers().empty());
+// Archives whose directory passes the check but that hold what no backup does: a file
+// of a folder the instrument lacks (found out from the folder list, before any folder
+// is formatted), a folder entry without files, a name with a NUL byte.
+TEST_F(BackupRestoreTest, ArchiveNoBackupWritesIsRefusedWithNothingFormatted) {
+    struct Case {
+        zipdamage::Forgery forgery;
+        const char* text;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {zipdamage::FileInUnknownFolder(), "FAILED Restore: The instrument has no folder QQTES", {"File List"}},
+        {zipdamage::FolderEntryAlone(), "FAILED Restore: GotoFirstFile", {}},
+        {zipdamage::NulInName(), "FAILED Restore: Invalid Backup", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forgery.what);
+        WriteBackup(c.forgery.files, c.forgery.apply);
+        ExpectRefusedUntouched(21001, c.text);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
+// A file that is no backup (a wrong file picked) is refused before it is read whole:
+// at once, holding next to nothing, when it is larger than any backup can be; from its
+// first bytes, which decipher to no zip signature, when it is not.
+TEST_F(BackupRestoreTest, FileThatIsNoBackupIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        std::int64_t mostHeld;
+    } cases[] = {
+        {"larger than any backup", CZipper::kMaxBytes + 1, 256 * 1024},
+        {"256 MiB", 256u << 20, 2 * static_cast<std::int64_t>(MemoryArchive::kBlockBytes)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Sparse, so it takes neither time nor disk to make.
+        HANDLE file =
+            CreateFileW(backup_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(c.size);
+        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
+
+        ClearSent();
+        allocmeter::IgnoreThread(server_.ThreadId());
+        allocmeter::ResetPeak();
+        const std::int64_t before = allocmeter::Held();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Restore(backupText_.c_str()), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::int64_t held = allocmeter::Peak() - before;
+        allocmeter::IgnoreThread(0);
+        EXPECT_EQ(LastErrorCode(), 21001);
+        EXPECT_STREQ(LastErrorText(), "FAILED Restore: Invalid backup file");
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_LT(held, c.mostHeld);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(Leftovers().empty());
+    }
 }
 
 // Nothing to back up still makes a backup file; restoring it changes nothing and fails
@@ -371,6 +420,27 @@ TEST_F(BackupRestoreTest, NamesWithBytesAbove0x7FGoAndComeBackWhole) {
     ASSERT_EQ(restored, 1) << LastErrorText();
     EXPECT_EQ(SimNames("USER"), names);
     for (const std::string& name : names) EXPECT_TRUE(SimData("USER", name) == sim::PatternData(9000, name));
+}
+
+// Names as long as the instrument's go and come back whole: a folder and a file name
+// of 255 bytes each and the backslash, the longest a backup writes, and names alike in
+// their first 260 bytes, which stay apart.
+TEST_F(BackupRestoreTest, LongestNamesGoAndComeBackWhole) {
+    const std::string folder(255, 'F');
+    const std::vector<std::string> names = {std::string(255, 'n'), std::string(250, 'n') + "1.txt",
+                                            std::string(250, 'n') + "2.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i) SimFile("SETTINGS", names[i], "file " + std::to_string(i));
+    SimFile(folder, names[0], "in the long folder");
+    const Folders original = SimFolders();
+    ASSERT_EQ(Backup(backupText_.c_str()), 1) << LastErrorText();
+    sim_.Modify([&](sim::InstrumentState& s) {
+        for (const std::string& name : names) s.files.Remove("SETTINGS", name);
+        s.files.Remove(folder, names[0]);
+    });
+    ASSERT_EQ(Restore(backupText_.c_str()), 1) << LastErrorText();
+    Folders restored = SimFolders();
+    EXPECT_EQ(restored["SETTINGS"], original.at("SETTINGS"));
+    EXPECT_EQ(restored[folder], original.at(folder));
 }
 
 TEST_F(BackupRestoreTest, HostileNameFromTheInstrumentStopsTheBackup) {
