@@ -17,6 +17,7 @@
 #include "base/module_state.h"
 #include "include/spectro_driver.h"
 #include "sim_instrument_fixture.h"
+#include "support/dll_sandbox.h"
 #include "tests/support/driver_boxes.h"
 #include "dialogs/config_dialog.h"
 
@@ -112,13 +113,44 @@ HWND LegacyTest::dialogOwner_ = nullptr;
 
 TEST_F(LegacyTest, NotConnectedShowsTheNotRespondingBox) {
     g_instrument.Disconnect();
+    SetLastErrorPair(err::kInvalidSetting, errtext::kGetOptionInvalid);
     char reply[64] = "untouched";
     BoxAnswerer person;
     EXPECT_EQ(Instrument_Measure(), 0);
     EXPECT_EQ(Instrument_Send("version", reply, 3000), 0);
     EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
     EXPECT_STREQ(reply, "untouched");
-    EXPECT_EQ(LastErrorCode(), err::kSendNotConnected);
+    EXPECT_EQ(LastErrorCode(), err::kInvalidSetting);
+    EXPECT_STREQ(LastErrorText(), errtext::kGetOptionInvalid);
+}
+
+// The same through the DLL, as an old host meets it: the box is the whole report, and
+// the last-error pair still tells the host's earlier failure.
+TEST(LegacyDll, NotConnectedLeavesTheLastErrorAsItWas) {
+    const std::string root = MakeTempFolder("legacydll");
+    const std::string data = root + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    DllSandbox dll(root + "\\host", "[Data]\r\nPath=" + data + "\r\n");
+    ASSERT_TRUE(dll.Load());
+    const auto code = dll.Get<int (*)()>("GetLastErrorCode");
+    const auto text = dll.Get<const char* (*)()>("GetLastErrorString");
+    const auto measure = dll.Get<int (*)()>("Instrument_Measure");
+    const auto send = dll.Get<int (*)(const char*, char*, int)>("Instrument_Send");
+    ASSERT_TRUE(code && text && measure && send);
+    dll.Get<const char* (*)(const char*)>("GetOption")("NoSuchSetting");
+    ASSERT_EQ(code(), err::kInvalidSetting);
+    const std::string log = ReadWholeFile(data + "\\spectro.log");
+
+    char reply[64] = "untouched";
+    BoxAnswerer person;
+    EXPECT_EQ(measure(), 0);
+    EXPECT_EQ(send("version", reply, 3000), 0);
+    EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
+    EXPECT_STREQ(reply, "untouched");
+    EXPECT_EQ(code(), err::kInvalidSetting);
+    EXPECT_STREQ(text(), errtext::kGetOptionInvalid);
+    EXPECT_EQ(ReadWholeFile(data + "\\spectro.log"), log);
+    EXPECT_TRUE(dll.Unload());
 }
 
 // App-local start-up clears the switch; it silences only the failed connect's own box.
