@@ -12,38 +12,54 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of a digit of any base up to 36, letters in either case; -1 for any other
+// character.
+int DigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return -1;
+}
+
 bool MatchWordNoCase(const std::string& text, size_t pos, const char* word) {
     return StartsWithIgnoringCase(text.substr(pos, strlen(word)), word);
 }
 
 }  // namespace
 
-int ParseDecimalInt(const std::string& text) {
-    size_t i = 0;
+bool ScanInteger(const std::string& text, size_t& pos, int base, std::int64_t& value) {
+    size_t i = pos;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    // The magnitude stops growing one past INT64_MAX, the magnitude of INT64_MIN.
+    const std::uint64_t cap = static_cast<std::uint64_t>(INT64_MAX) + 1;
+    std::uint64_t magnitude = 0;
+    const size_t digits = i;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i]);
+        if (digit < 0 || digit >= base) break;
+        const unsigned d = static_cast<unsigned>(digit);
+        magnitude = magnitude > (cap - d) / static_cast<unsigned>(base) ? cap : magnitude * base + d;
     }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    if (i == digits) return false;
+    if (negative) value = magnitude == cap ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    else value = magnitude == cap ? INT64_MAX : static_cast<std::int64_t>(magnitude);
+    pos = i;
+    return true;
+}
+
+int ParseDecimalInt(const std::string& text) {
+    size_t pos = 0;
+    int value = 0;
+    return ScanDecimalInt(text, pos, value) ? value : 0;
 }
 
 bool ScanDecimalInt(const std::string& text, size_t& pos, int& value) {
-    size_t i = pos;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    size_t digits = i;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    size_t end = digits;
-    while (end < text.size() && IsDigit(text[end])) ++end;
-    if (end == digits) return false;
-    value = ParseDecimalInt(text.substr(i, end - i));
-    pos = end;
+    std::int64_t wide = 0;
+    if (!ScanInteger(text, pos, 10, wide)) return false;
+    value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
     return true;
 }
 
