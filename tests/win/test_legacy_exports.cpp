@@ -111,15 +111,24 @@ int LegacyTest::dialogAnswer_ = IDCANCEL;
 int LegacyTest::dialogTemplate_ = 0;
 HWND LegacyTest::dialogOwner_ = nullptr;
 
+using MeasureFn = int (*)();
+using SendFn = int (*)(const char*, char*, int);
+
+// Instrument_Measure and Instrument_Send without a connection: one not-responding box
+// each, 0, and the reply buffer untouched.
+void ExpectNotConnectedBoxes(MeasureFn measure, SendFn send) {
+    char reply[64] = "untouched";
+    BoxAnswerer person;
+    EXPECT_EQ(measure(), 0);
+    EXPECT_EQ(send("version", reply, 3000), 0);
+    EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
+    EXPECT_STREQ(reply, "untouched");
+}
+
 TEST_F(LegacyTest, NotConnectedShowsTheNotRespondingBox) {
     g_instrument.Disconnect();
     SetLastErrorPair(err::kInvalidSetting, errtext::kGetOptionInvalid);
-    char reply[64] = "untouched";
-    BoxAnswerer person;
-    EXPECT_EQ(Instrument_Measure(), 0);
-    EXPECT_EQ(Instrument_Send("version", reply, 3000), 0);
-    EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
-    EXPECT_STREQ(reply, "untouched");
+    ExpectNotConnectedBoxes(Instrument_Measure, Instrument_Send);
     EXPECT_EQ(LastErrorCode(), err::kInvalidSetting);
     EXPECT_STREQ(LastErrorText(), errtext::kGetOptionInvalid);
 }
@@ -134,19 +143,14 @@ TEST(LegacyDll, NotConnectedLeavesTheLastErrorAsItWas) {
     ASSERT_TRUE(dll.Load());
     const auto code = dll.Get<int (*)()>("GetLastErrorCode");
     const auto text = dll.Get<const char* (*)()>("GetLastErrorString");
-    const auto measure = dll.Get<int (*)()>("Instrument_Measure");
-    const auto send = dll.Get<int (*)(const char*, char*, int)>("Instrument_Send");
+    const auto measure = dll.Get<MeasureFn>("Instrument_Measure");
+    const auto send = dll.Get<SendFn>("Instrument_Send");
     ASSERT_TRUE(code && text && measure && send);
     dll.Get<const char* (*)(const char*)>("GetOption")("NoSuchSetting");
     ASSERT_EQ(code(), err::kInvalidSetting);
     const std::string log = ReadWholeFile(data + "\\spectro.log");
 
-    char reply[64] = "untouched";
-    BoxAnswerer person;
-    EXPECT_EQ(measure(), 0);
-    EXPECT_EQ(send("version", reply, 3000), 0);
-    EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
-    EXPECT_STREQ(reply, "untouched");
+    ExpectNotConnectedBoxes(measure, send);
     EXPECT_EQ(code(), err::kInvalidSetting);
     EXPECT_STREQ(text(), errtext::kGetOptionInvalid);
     EXPECT_EQ(ReadWholeFile(data + "\\spectro.log"), log);
