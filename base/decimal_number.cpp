@@ -50,6 +50,12 @@ bool ScanInteger(const std::string& text, size_t& pos, int base, std::int64_t& v
     return true;
 }
 
+bool ToUnsigned32(std::int64_t value, std::uint32_t& out) {
+    if (value > UINT32_MAX || value < -static_cast<std::int64_t>(UINT32_MAX)) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 int ParseDecimalInt(const std::string& text) {
     size_t pos = 0;
     int value = 0;

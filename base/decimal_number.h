@@ -14,6 +14,10 @@
 // both. The caller checks the value against the range of its own type.
 bool ScanInteger(const std::string& text, size_t& pos, int base, std::int64_t& value);
 
+// What strtoul gives for that value where unsigned long has 32 bits, as in the DLL: a
+// negative number wraps modulo 2^32. False when the magnitude exceeds 32 bits.
+bool ToUnsigned32(std::int64_t value, std::uint32_t& out);
+
 // Leading white space and a sign are accepted, reading stops at the first character
 // that is not a digit, and no digits read as 0. Values beyond the int range saturate.
 int ParseDecimalInt(const std::string& text);

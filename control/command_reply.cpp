@@ -31,13 +31,12 @@ int ParseReplyStatus(const std::string& reply) {
     std::size_t start, end;
     if (!NextWord(reply, 0, start, end) || !NextWord(reply, end, start, end)) return -1;
     const std::string word = reply.substr(start, end - start);
-    // As strtoul reads it with a 32-bit unsigned long: a negative number wraps modulo
-    // 2^32, and one beyond 32 bits is out of its range.
+    // As strtoul reads it with a 32-bit unsigned long; beyond 32 bits it is out of range.
     size_t pos = 0;
     std::int64_t value = 0;
-    if (!ScanInteger(word, pos, 16, value) || value > UINT32_MAX || value < -static_cast<std::int64_t>(UINT32_MAX))
-        return -1;
-    return static_cast<int>(static_cast<std::uint32_t>(value));
+    std::uint32_t status = 0;
+    if (!ScanInteger(word, pos, 16, value) || !ToUnsigned32(value, status)) return -1;
+    return static_cast<int>(status);
 }
 
 std::string ReplyPayload(const std::string& reply) {

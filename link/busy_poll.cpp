@@ -34,8 +34,8 @@ bool TakeStatus(const char*& p, unsigned& status) {
     size_t pos = 0;
     std::int64_t value = 0;
     if (!ScanInteger(rest, pos, 16, value)) return false;
-    const bool fits = value <= UINT32_MAX && value >= -static_cast<std::int64_t>(UINT32_MAX);
-    status = fits ? static_cast<std::uint32_t>(value) : UINT32_MAX;
+    std::uint32_t wrapped = 0;
+    status = ToUnsigned32(value, wrapped) ? wrapped : UINT32_MAX;
     p += pos;
     return true;
 }
