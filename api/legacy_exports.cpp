@@ -10,7 +10,6 @@
 #include "control/model_profile.h"
 #include "control/port_lock.h"
 #include "base/error_codes.h"
-#include "base/export_support.h"
 #include "base/language.h"
 #include "base/log.h"
 #include "base/module_state.h"
@@ -60,10 +59,12 @@ int Instrument_Initialize(int) {
     return 0;
 }
 
+// Without a connection the box is the whole report: the last-error pair keeps the
+// reason of whatever failed before, which the host may still read.
 int Instrument_Measure(void) {
     if (IsConnected() != 1) {
         ShowLegacyBox(textid::kNotResponding);
-        return NotConnected(0);
+        return 0;
     }
     if (!g_instrument.calibration.calibrated) {
         ShowLegacyBox(kNeedsCalibrationText);
@@ -114,7 +115,7 @@ int Instrument_IsReflectance(void) { return 1; }
 int Instrument_Send(const char* command, char* reply, int timeoutMs) {
     if (IsConnected() != 1) {
         ShowLegacyBox(textid::kNotResponding);
-        return NotConnected(0);
+        return 0;
     }
     // The reply is SendCommand's shared text: hold the (re-entrant) port lock until it
     // is copied, so another host thread's command cannot replace it in between.

@@ -12,6 +12,15 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of a digit of any base up to 36, letters in either case; -1 for any other
+// character.
+int DigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return -1;
+}
+
 bool MatchWordNoCase(const std::string& text, size_t pos, const char* word) {
     return StartsWithIgnoringCase(text.substr(pos, strlen(word)), word);
 }
@@ -25,52 +34,54 @@ std::string Printed(double value, std::chars_format format, int precision) {
     return std::string(buffer, written.ptr);
 }
 
-// White space, a sign and at least one digit at `pos`: `end` past the digits and the
-// value, whose magnitude stops growing once it is two beyond INT_MAX, so that every
-// number outside the int range still reads as outside it.
-bool ScanSignedDigits(const std::string& text, size_t pos, size_t& end, long long& value) {
+}  // namespace
+
+bool ScanInteger(const std::string& text, size_t& pos, int base, std::int64_t& value) {
     size_t i = pos;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    // The magnitude stops growing one past INT64_MAX, the magnitude of INT64_MIN.
+    const std::uint64_t cap = static_cast<std::uint64_t>(INT64_MAX) + 1;
+    std::uint64_t magnitude = 0;
     const size_t digits = i;
-    constexpr long long kBeyond = static_cast<long long>(INT_MAX) + 2;
-    long long magnitude = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > kBeyond) magnitude = kBeyond;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i]);
+        if (digit < 0 || digit >= base) break;
+        const unsigned d = static_cast<unsigned>(digit);
+        magnitude = magnitude > (cap - d) / static_cast<unsigned>(base) ? cap : magnitude * base + d;
     }
     if (i == digits) return false;
-    end = i;
-    value = negative ? -magnitude : magnitude;
+    if (negative) value = magnitude == cap ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    else value = magnitude == cap ? INT64_MAX : static_cast<std::int64_t>(magnitude);
+    pos = i;
     return true;
 }
 
-int Saturated(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+bool ToUnsigned32(std::int64_t value, std::uint32_t& out) {
+    if (value > UINT32_MAX || value < -static_cast<std::int64_t>(UINT32_MAX)) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
 }
 
-}  // namespace
-
 int ParseDecimalInt(const std::string& text) {
-    size_t end = 0;
-    long long value = 0;
-    return ScanSignedDigits(text, 0, end, value) ? Saturated(value) : 0;
+    size_t pos = 0;
+    int value = 0;
+    return ScanDecimalInt(text, pos, value) ? value : 0;
 }
 
 bool ScanDecimalInt(const std::string& text, size_t& pos, int& value) {
-    long long wide = 0;
-    if (!ScanSignedDigits(text, pos, pos, wide)) return false;
-    value = Saturated(wide);
+    std::int64_t wide = 0;
+    if (!ScanInteger(text, pos, 10, wide)) return false;
+    value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
     return true;
 }
 
 bool ScanDecimalIntInRange(const std::string& text, size_t& pos, int& value) {
-    size_t end = 0;
-    long long wide = 0;
-    if (!ScanSignedDigits(text, pos, end, wide) || wide > INT_MAX || wide < INT_MIN) return false;
+    size_t end = pos;
+    std::int64_t wide = 0;
+    if (!ScanInteger(text, end, 10, wide) || wide > INT_MAX || wide < INT_MIN) return false;
     value = static_cast<int>(wide);
     pos = end;
     return true;

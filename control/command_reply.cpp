@@ -1,10 +1,10 @@
 #include "control/command_reply.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "base/decimal_number.h"
 #include "base/log_format.h"
 
 namespace {
@@ -31,12 +31,12 @@ int ParseReplyStatus(const std::string& reply) {
     std::size_t start, end;
     if (!NextWord(reply, 0, start, end) || !NextWord(reply, end, start, end)) return -1;
     const std::string word = reply.substr(start, end - start);
-    const char* digits = word.c_str();
-    char* stop = nullptr;
-    errno = 0;
-    unsigned long value = std::strtoul(digits, &stop, 16);
-    if (stop == digits || errno == ERANGE) return -1;
-    return static_cast<int>(value);
+    // As strtoul reads it with a 32-bit unsigned long; beyond 32 bits it is out of range.
+    size_t pos = 0;
+    std::int64_t value = 0;
+    std::uint32_t status = 0;
+    if (!ScanInteger(word, pos, 16, value) || !ToUnsigned32(value, status)) return -1;
+    return static_cast<int>(status);
 }
 
 std::string ReplyPayload(const std::string& reply) {

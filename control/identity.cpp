@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <string>
 
 #include "control/instrument.h"
@@ -29,14 +30,16 @@ ReturnedText<1200> g_attributesText;
 bool ReadServiceFolder(std::string& folder) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kServiceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    wchar_t value[kFolderMaxChars + 1] = {};
+    // Room for the longest folder and the terminator the registry stores with it, and
+    // one more unit so that a value stored without a terminator is still ended here.
+    wchar_t value[kFolderMaxChars + 2] = {};
     DWORD type = 0;
-    DWORD bytes = sizeof(value) - sizeof(wchar_t);
+    DWORD bytes = (kFolderMaxChars + 1) * sizeof(wchar_t);
     LONG r = RegQueryValueExW(key, kServiceValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     value[bytes / sizeof(wchar_t)] = 0;
-    if (value[0] == 0) return false;
+    if (value[0] == 0 || std::wcslen(value) > kFolderMaxChars) return false;
     char narrow[MAX_PATH * 2] = {};
     if (WideCharToMultiByte(CP_ACP, 0, value, -1, narrow, sizeof narrow, nullptr, nullptr) == 0) return false;
     folder = narrow;

@@ -1,5 +1,7 @@
 #include "control/reflectance_reply.h"
 
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -15,7 +17,9 @@ int ParseSpectralValues(const std::string& reply, float* values, int count) {
         std::istringstream number(word);
         number.imbue(std::locale::classic());
         double value = 0.0;
-        if (!(number >> value)) value = 0.0;
+        // Narrowing a value beyond the float range is undefined; such a word reads as
+        // one that is no number.
+        if (!(number >> value) || std::fabs(value) > std::numeric_limits<float>::max()) value = 0.0;
         values[read++] = static_cast<float>(value);
     }
     return read;

@@ -1,8 +1,8 @@
 #include "files/file_replies.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 
+#include "base/decimal_number.h"
 #include "base/error_codes.h"
 #include "base/text_util.h"
 #include "control/command_reply.h"
@@ -39,14 +39,14 @@ std::vector<std::string> ParseFolderList(const std::string& reply) {
 
 const char* ParseFileChunk(const std::string& reply, FileChunk& chunk) {
     std::string count = Word(reply, 2);
-    const char* begin = count.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return errtext::kFileGetInvalidData;
+    // In 32 bits, as strtol reads it where long has 32 bits.
+    size_t pos = 0;
+    std::int64_t value = 0;
+    if (!ScanInteger(count, pos, 10, value) || value > INT32_MAX || value < INT32_MIN)
+        return errtext::kFileGetInvalidData;
     std::size_t bar = reply.find('|');
     if (bar == std::string::npos) return errtext::kFileGetMissingBar;
-    chunk.remaining = value;
+    chunk.remaining = static_cast<long>(value);
     chunk.dataOffset = bar + 1;
     return nullptr;
 }

@@ -23,6 +23,6 @@ struct FileChunk {
     std::size_t dataOffset = 0;   // first byte of file data in the reply
 };
 
-// A "File Get" chunk reply: the third word is the decimal count, every byte after the
-// first "|" is data. Null on success, else the failure text to record.
+// A "File Get" chunk reply: the third word is the decimal count (within 32 bits),
+// every byte after the first "|" is data. Null on success, else the failure text to record.
 const char* ParseFileChunk(const std::string& reply, FileChunk& chunk);

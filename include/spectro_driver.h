@@ -18,8 +18,10 @@
  * even unloading (the call fails and changes nothing on a thread already in a multithreaded
  * COM apartment), and SetThreadLocale with the user's interface language (SetLanguage sets
  * the calling thread's). It starts Windows Sockets 2.2 (cleaned up at unload), appends its
- * own folder to the process's Path when missing, and sets LC_NUMERIC to "usa" (a decimal
- * point) in its C runtime, the system's msvcrt.dll, so a host on msvcrt.dll sees that too.
+ * own folder to the process's Path unless Path already holds its text (case-sensitive, and
+ * anywhere: a longer folder name that contains it counts as present), and sets LC_NUMERIC
+ * to "usa" (a decimal point) in its C runtime, the system's msvcrt.dll, so a host on
+ * msvcrt.dll sees that too.
  * Unloading: call Disconnect before FreeLibrary; it returns once the status thread has ended.
  */
 #ifndef SPECTRO_DRIVER_H

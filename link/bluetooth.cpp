@@ -160,7 +160,7 @@ int CBluetooth::OpenPort(const char* spec) {
     ClearLastReplyText();
 
     const BluetoothPortSpec parsed = ParseBluetoothSpec(spec != nullptr ? spec : "");
-    if (parsed.form == BluetoothPortSpec::kSerial) return OpenSerialPort(*this, parsed.firstWord);
+    if (parsed.form == BluetoothPortSpec::kSerial) return OpenSerialPort(*this, parsed);
     return OpenSocket(parsed);
 }
 
@@ -241,11 +241,12 @@ int CBluetooth::OpenSocket(const BluetoothPortSpec& spec) {
     return 1;
 }
 
-int OpenSerialPort(CBluetooth& link, const std::string& firstWord) {
-    const int port = std::atoi(firstWord.size() > 3 ? firstWord.c_str() + 3 : "");
+int OpenSerialPort(CBluetooth& link, const BluetoothPortSpec& spec) {
     char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\COM%d", port);
-    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::snprintf(name, sizeof name, "\\\\.\\COM%d", spec.portNumber);
+    HANDLE h = spec.portInRange
+                   ? CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                   : INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE) {
         link.SetError(err::kSerialOpen, errtext::kSerialOpen);
         return 0;

@@ -42,7 +42,7 @@ public:
     std::string GetBluetoothDeviceName(int index);
 
 private:
-    friend int OpenSerialPort(CBluetooth& link, const std::string& firstWord);
+    friend int OpenSerialPort(CBluetooth& link, const BluetoothPortSpec& spec);
 
     int OpenSocket(const BluetoothPortSpec& spec);
     // Drops input that arrived before a command is sent: it answers no command still
@@ -64,8 +64,9 @@ private:
     std::vector<std::string> deviceNames_;
 };
 
-// Opens the COM port named by the first word of the port text ("COM12").
-int OpenSerialPort(CBluetooth& link, const std::string& firstWord);
+// Opens the COM port that the serial form names ("COM12"); a number beyond the int
+// range names no port.
+int OpenSerialPort(CBluetooth& link, const BluetoothPortSpec& spec);
 
 // The process-wide busy flag of the Bluetooth link. SetTransportBusy sets it in one
 // atomic step and says whether this caller took it (false: it was already set).

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
+#include "base/decimal_number.h"
 #include "base/text_util.h"
 
 namespace {
@@ -21,16 +23,20 @@ bool TakeWord(const char*& p, std::string* word) {
 }
 
 // The literal " 0x" then "%x": blanks, the two characters, then a hexadecimal number
-// as strtoul reads it (which, like %x, skips blanks and takes a sign and a prefix).
+// as strtoul reads it with a 32-bit unsigned long (which, like %x, skips blanks and
+// takes a sign and a prefix). A negative number wraps modulo 2^32; one beyond 32 bits
+// reads as strtoul's out-of-range value 0xFFFFFFFF, never as its low bits.
 bool TakeStatus(const char*& p, unsigned& status) {
     while (*p != '\0' && IsBlank(*p)) ++p;
     if (p[0] != '0' || p[1] != 'x') return false;
     p += 2;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(p, &end, 16);
-    if (end == p) return false;
-    status = static_cast<unsigned>(value);
-    p = end;
+    const std::string rest(p);
+    size_t pos = 0;
+    std::int64_t value = 0;
+    if (!ScanInteger(rest, pos, 16, value)) return false;
+    std::uint32_t wrapped = 0;
+    status = ToUnsigned32(value, wrapped) ? wrapped : UINT32_MAX;
+    p += pos;
     return true;
 }
 

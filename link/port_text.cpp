@@ -1,10 +1,11 @@
 #include "link/port_text.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "base/decimal_number.h"
 #include "base/text_util.h"
 
 namespace {
@@ -40,7 +41,13 @@ BluetoothPortSpec ParseBluetoothSpec(const std::string& spec) {
     if (!words.empty()) out.firstWord = words[0];
     if (out.firstWord.compare(0, 3, "COM") == 0) {
         out.form = BluetoothPortSpec::kSerial;
-        out.portNumber = std::atoi(out.firstWord.c_str() + 3);
+        // Read whole: digits that wrapped around would name another port.
+        size_t pos = 3;
+        std::int64_t number = 0;
+        if (ScanInteger(out.firstWord, pos, 10, number)) {
+            out.portInRange = number >= INT_MIN && number <= INT_MAX;
+            if (out.portInRange) out.portNumber = static_cast<int>(number);
+        }
         return out;
     }
     if (words.size() < 2) {

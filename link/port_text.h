@@ -27,7 +27,8 @@ struct BluetoothPortSpec {
     enum Form { kSerial, kName, kAddress };
     Form form = kName;
     std::string firstWord;      // the device name, the COM port word, or the log name
-    int portNumber = 0;         // serial form: the number after "COM"
+    int portNumber = 0;         // serial form: the number after "COM", 0 when none
+    bool portInRange = true;    // serial form: false when that number exceeds the int range
     std::uint64_t address = 0;  // address form: first pair most significant, 48 bits
 };
 

@@ -98,6 +98,12 @@ TEST(FileChunkReply, CountAndDataAfterFirstBar) {
         {"File 0x0 x |abc", errtext::kFileGetInvalidData, 0, ""},
         {"File 0x0 |abc", errtext::kFileGetInvalidData, 0, ""},
         {"File 0x0 99999999999999999999999 |", errtext::kFileGetInvalidData, 0, ""},
+        // The count in 32 bits, as the Windows build reads it.
+        {"File 0x0 2147483647 |", nullptr, 2147483647, ""},
+        {"File 0x0 -2147483648 |", nullptr, -2147483647 - 1, ""},
+        {"File 0x0 2147483648 |", errtext::kFileGetInvalidData, 0, ""},
+        {"File 0x0 -2147483649 |", errtext::kFileGetInvalidData, 0, ""},
+        {"File 0x0 4294967298 |", errtext::kFileGetInvalidData, 0, ""},
         {"File 0x0 3", errtext::kFileGetMissingBar, 0, ""},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,12 @@ TEST(BusyReply, ReadsAsTheFourFieldFormat) {
         {"Meas 0x5 400", false, "", 0, 0, 0},
         {"Meas 0xg 400 3000", false, "", 0, 0, 0},
         {"", false, "", 0, 0, 0},
+        // The status in 32 bits, as in the Windows build: beyond them it reads as
+        // 0xFFFFFFFF, never as its low bits.
+        {"Meas 0x100000005 400 3000", true, "Meas", 0xFFFFFFFF, 400, 3000},
+        {"Meas 0x-5 400 3000", true, "Meas", 0xFFFFFFFB, 400, 3000},
+        {"Meas 0x0x5 400 3000", true, "Meas", 5, 400, 3000},
+        {"Meas 0x0x 400 3000", false, "", 0, 0, 0},
     };
     for (const ReplyCase& c : cases) {
         BusyReply r;
@@ -51,6 +57,12 @@ TEST(BusyReply, PollStatus) {
     EXPECT_FALSE(ReadPollStatus("Meas", status));
     EXPECT_FALSE(ReadPollStatus("Meas 0", status));
     EXPECT_EQ(status, 5u);
+    // As the Windows build reads them.
+    EXPECT_FALSE(ReadPollStatus("Meas 0x0x", status));
+    EXPECT_FALSE(ReadPollStatus("Meas 0x0xg", status));
+    EXPECT_EQ(status, 5u);
+    EXPECT_TRUE(ReadPollStatus("Meas 0x100000005", status));
+    EXPECT_EQ(status, 0xFFFFFFFFu);
 }
 
 TEST(BusyReply, NthWord) {

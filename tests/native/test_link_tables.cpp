@@ -71,6 +71,34 @@ TEST(PortSpec, BluetoothForms) {
     }
 }
 
+// The number after "COM" read whole, in both builds: digits beyond the int range name
+// no port rather than the port of their low bits.
+TEST(PortSpec, SerialPortNumberIsReadWhole) {
+    const struct {
+        const char* spec;
+        int port;
+        bool inRange;
+    } cases[] = {
+        {"COM7", 7, true},
+        {"COM007x", 7, true},
+        {"COM-1", -1, true},
+        {"COMx", 0, true},
+        {"COM2147483647", 2147483647, true},
+        {"COM-2147483648", -2147483647 - 1, true},
+        {"COM2147483648 Dize", 0, false},
+        {"COM-2147483649", 0, false},
+        {"COM4294967303 Dize", 0, false},
+        {"COM-4294967289", 0, false},
+        {"COM99999999999999999999999", 0, false},
+    };
+    for (const auto& c : cases) {
+        const BluetoothPortSpec s = ParseBluetoothSpec(c.spec);
+        EXPECT_EQ(s.form, BluetoothPortSpec::kSerial) << c.spec;
+        EXPECT_EQ(s.portNumber, c.port) << c.spec;
+        EXPECT_EQ(s.portInRange, c.inRange) << c.spec;
+    }
+}
+
 TEST(PortSpec, WinUsb) {
     unsigned vid = 0, pid = 0;
     ASSERT_TRUE(ParseUsbwSpec("7A55:0131:MODEL", vid, pid));

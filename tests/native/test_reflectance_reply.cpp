@@ -50,6 +50,23 @@ TEST(SpectralReply, AWordThatIsNoNumberGivesZero) {
     EXPECT_FLOAT_EQ(values[2], 2.5f);
 }
 
+// Beyond the float range is no value for the host: it reads as a word that is no number.
+TEST(SpectralReply, AValueNoFloatHoldsGivesZero) {
+    const struct {
+        const char* word;
+        float value;
+    } cases[] = {
+        {"1e40", 0.0f}, {"3.5e38", 0.0f}, {"-1e40", 0.0f}, {"-3.5e38", 0.0f}, {"1e400", 0.0f},
+        {"3.4e38", 3.4e38f}, {"-3.4e38", -3.4e38f}, {"1e-50", 0.0f}, {"12.5", 12.5f},
+    };
+    for (const auto& c : cases) {
+        float values[2] = {9, 9};
+        ASSERT_EQ(ParseSpectralValues(std::string("Meas 0x0 ") + c.word + " 1.5", values, 2), 2) << c.word;
+        EXPECT_EQ(values[0], c.value) << c.word;
+        EXPECT_FLOAT_EQ(values[1], 1.5f) << c.word;
+    }
+}
+
 // A host that set a comma locale must still get the instrument's decimal points.
 TEST(SpectralReply, ReadsThePointWhateverTheLocale) {
     const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

@@ -31,6 +31,35 @@ TEST(ReplyGrammar, StatusAndPayload) {
     }
 }
 
+// The status word as the DLL has always read it: hexadecimal in 32 bits, a negative
+// number taken modulo 2^32, and no status at all beyond 32 bits or without a digit
+// after the "0x". This table runs in the Windows build too, so both builds agree.
+TEST(ReplyGrammar, StatusWordReadsInThirtyTwoBits) {
+    const struct {
+        const char* reply;
+        int status;
+    } cases[] = {
+        {"Meas 0x7FFFFFFF", 0x7FFFFFFF},
+        {"Meas 0x80000000", -2147483647 - 1},
+        {"Meas 0xFFFFFFFF", -1},
+        {"Meas 0x000000000000000084", 132},
+        {"Meas 0X84", 132},
+        {"Meas +0x84", 132},
+        {"Meas -5", -5},
+        {"Meas -0x5", -5},
+        {"Meas -FFFFFFFF", 1},
+        {"Meas 0x0x5", 0},
+        {"Meas 0x100000005", -1},
+        {"Meas 0x10000000000000005", -1},
+        {"Meas -100000000", -1},
+        {"Meas 0x", -1},
+        {"Meas 0x-5", -1},
+        {"Meas 0xg", -1},
+        {"Meas -", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseReplyStatus(c.reply), c.status) << c.reply;
+}
+
 TEST(ReplyGrammar, StatusPollIsRecognisedInAnyCaseButOnlyWhole) {
     EXPECT_TRUE(IsStatusPollCommand("meas done?"));
     EXPECT_TRUE(IsStatusPollCommand("MEAS Done?"));

@@ -245,6 +245,22 @@ TEST_F(ConnectTest, NoInstrumentOnThePort) {
     EXPECT_TRUE(sim_.LogTexts().empty());
 }
 
+// A port number beyond the int range names no port, however its digits would wrap:
+// each of these wraps onto the simulator's own port.
+TEST_F(ConnectTest, PortNumberBeyondTheIntRangeOpensNoPort) {
+    const long long port = std::stoll(port_.substr(3));
+    const long long wrap = 1LL << 32;
+    for (long long number : {port + wrap, port - wrap, port + 2 * wrap}) {
+        SCOPED_TRACE(number);
+        WriteConnection("COM" + std::to_string(number) + " Dize");
+        EXPECT_EQ(ConnectFresh(), 0);
+        EXPECT_EQ(isConnected_(), 0);
+        EXPECT_EQ(errorCode_(), 20737);
+        EXPECT_STREQ(errorText_(), "FAILED to Open Serial Port");
+        EXPECT_TRUE(sim_.LogTexts().empty());
+    }
+}
+
 TEST_F(ConnectTest, DizeInLowerCaseMeansUsb) {
     WriteConnection(port_ + " dize");
     EXPECT_EQ(ConnectFresh(), 0);

@@ -121,6 +121,23 @@ TEST_F(IdentityTest, WithoutARegistryValueNothingIsWritten) {
     EXPECT_FALSE(Exists(folder_ + "\\missing\\ServiceData.csv"));
 }
 
+// The service software may name a folder of up to 259 characters; a longer value is
+// not used, even when such a folder exists.
+TEST_F(IdentityTest, AFolderOfUpTo259CharactersIsUsed) {
+    for (std::size_t length : {std::size_t{259}, std::size_t{260}}) {
+        SCOPED_TRACE(length);
+        const std::string folder = folder_ + "\\" + std::string(length - folder_.size() - 1, 'f');
+        const std::wstring wide(folder.begin(), folder.end());
+        const std::wstring record = wide + L"\\ServiceData.csv";
+        ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+        NameFolder(folder);
+        g_instrument.WriteServiceRecord();
+        EXPECT_EQ(GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES, length == 259);
+        DeleteFileW(record.c_str());
+        RemoveDirectoryW(wide.c_str());
+    }
+}
+
 TEST_F(IdentityTest, ARecordPastTheLimitIsCutToWholeNewestLines) {
     NameFolder(folder_);
     std::string old;

@@ -17,6 +17,7 @@
 #include "base/module_state.h"
 #include "include/spectro_driver.h"
 #include "sim_instrument_fixture.h"
+#include "support/dll_sandbox.h"
 #include "tests/support/driver_boxes.h"
 #include "dialogs/config_dialog.h"
 
@@ -110,15 +111,50 @@ int LegacyTest::dialogAnswer_ = IDCANCEL;
 int LegacyTest::dialogTemplate_ = 0;
 HWND LegacyTest::dialogOwner_ = nullptr;
 
-TEST_F(LegacyTest, NotConnectedShowsTheNotRespondingBox) {
-    g_instrument.Disconnect();
+using MeasureFn = int (*)();
+using SendFn = int (*)(const char*, char*, int);
+
+// Instrument_Measure and Instrument_Send without a connection: one not-responding box
+// each, 0, and the reply buffer untouched.
+void ExpectNotConnectedBoxes(MeasureFn measure, SendFn send) {
     char reply[64] = "untouched";
     BoxAnswerer person;
-    EXPECT_EQ(Instrument_Measure(), 0);
-    EXPECT_EQ(Instrument_Send("version", reply, 3000), 0);
+    EXPECT_EQ(measure(), 0);
+    EXPECT_EQ(send("version", reply, 3000), 0);
     EXPECT_EQ(person.Stop(), (std::vector<std::wstring>{kNotResponding, kNotResponding}));
     EXPECT_STREQ(reply, "untouched");
-    EXPECT_EQ(LastErrorCode(), err::kSendNotConnected);
+}
+
+TEST_F(LegacyTest, NotConnectedShowsTheNotRespondingBox) {
+    g_instrument.Disconnect();
+    SetLastErrorPair(err::kInvalidSetting, errtext::kGetOptionInvalid);
+    ExpectNotConnectedBoxes(Instrument_Measure, Instrument_Send);
+    EXPECT_EQ(LastErrorCode(), err::kInvalidSetting);
+    EXPECT_STREQ(LastErrorText(), errtext::kGetOptionInvalid);
+}
+
+// The same through the DLL, as an old host meets it: the box is the whole report, and
+// the last-error pair still tells the host's earlier failure.
+TEST(LegacyDll, NotConnectedLeavesTheLastErrorAsItWas) {
+    const std::string root = MakeTempFolder("legacydll");
+    const std::string data = root + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    DllSandbox dll(root + "\\host", "[Data]\r\nPath=" + data + "\r\n");
+    ASSERT_TRUE(dll.Load());
+    const auto code = dll.Get<int (*)()>("GetLastErrorCode");
+    const auto text = dll.Get<const char* (*)()>("GetLastErrorString");
+    const auto measure = dll.Get<MeasureFn>("Instrument_Measure");
+    const auto send = dll.Get<SendFn>("Instrument_Send");
+    ASSERT_TRUE(code && text && measure && send);
+    dll.Get<const char* (*)(const char*)>("GetOption")("NoSuchSetting");
+    ASSERT_EQ(code(), err::kInvalidSetting);
+    const std::string log = ReadWholeFile(data + "\\spectro.log");
+
+    ExpectNotConnectedBoxes(measure, send);
+    EXPECT_EQ(code(), err::kInvalidSetting);
+    EXPECT_STREQ(text(), errtext::kGetOptionInvalid);
+    EXPECT_EQ(ReadWholeFile(data + "\\spectro.log"), log);
+    EXPECT_TRUE(dll.Unload());
 }
 
 // App-local start-up clears the switch; it silences only the failed connect's own box.

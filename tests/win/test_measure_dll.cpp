@@ -119,6 +119,23 @@ TEST_F(DriverOverCom, MeasureGivesTheSimulatorsValuesForBothSets) {
     EXPECT_EQ(Int("IsDataReady"), 0);
 }
 
+// A value that no float holds reaches the host as 0, like a word that is no number.
+TEST_F(DriverOverCom, AValueNoFloatHoldsGivesZero) {
+    Request("set spex " + Spectrum(61.0));
+    const char* const words[] = {"1e40", "3.5e38", "-1e40", "3.4e38"};
+    std::string reply = "Meas 0x0";
+    for (const char* word : words) reply += std::string(" ") + word;
+    for (int i = 4; i < 31; ++i) reply += " 2.5";
+    Request("fault " + sim::FormatFaultOptions(sim::Fault::Matching("Meas Get SPIN").Reply(reply)));
+    ASSERT_EQ(Int("Measure"), 1) << Text("GetLastErrorString");
+    EXPECT_EQ(Value(0, 0), 0.0f);
+    EXPECT_EQ(Value(0, 1), 0.0f);
+    EXPECT_EQ(Value(0, 2), 0.0f);
+    EXPECT_EQ(Value(0, 3), 3.4e38f);
+    for (int i = 4; i < 31; ++i) EXPECT_EQ(Value(0, i), 2.5f) << i;
+    EXPECT_EQ(Value(1, 0), 61.0f);
+}
+
 // Firmware that closes its frames with another byte than 0x7F is understood all the same.
 TEST_F(DriverOverCom, FramesClosedByAnotherByteConnectAndMeasure) {
     ASSERT_EQ(Int("Disconnect"), 1);
