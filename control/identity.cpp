@@ -46,9 +46,10 @@ bool ReadServiceFolder(std::string& folder) {
     return true;
 }
 
-long FileLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    return std::ftell(file);
+// In 64 bits: a record that grew past 2 GiB must still be measured, and so cut.
+long long FileLength(FILE* file) {
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    return _ftelli64(file);
 }
 
 // Keeps the newest whole lines within half the limit. The kept bytes go to a
@@ -57,10 +58,10 @@ long FileLength(FILE* file) {
 void TrimServiceRecord(const std::string& path) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return;
-    long length = FileLength(in);
-    long keep = length < kServiceRecordKeep ? length : kServiceRecordKeep;
+    const long long length = FileLength(in);
+    const long long keep = length < kServiceRecordKeep ? length : kServiceRecordKeep;
     std::string last(static_cast<std::size_t>(keep > 0 ? keep : 0), '\0');
-    bool read = length >= 0 && std::fseek(in, length - keep, SEEK_SET) == 0 &&
+    bool read = length >= 0 && _fseeki64(in, length - keep, SEEK_SET) == 0 &&
                 std::fread(&last[0], 1, last.size(), in) == last.size();
     std::fclose(in);
     if (!read) return;
@@ -117,7 +118,7 @@ void CInstrument::WriteServiceRecord() {
     std::string line = FormatServiceRecordLine(fields, std::time(nullptr));
     // Up to the first zero byte, as a narrow text.
     std::fwrite(line.c_str(), 1, std::strlen(line.c_str()), file);
-    long length = FileLength(file);
+    const long long length = FileLength(file);
     std::fclose(file);
     if (length > kServiceRecordLimit) TrimServiceRecord(path);
 }

@@ -162,6 +162,30 @@ TEST_F(IdentityTest, ARecordPastTheLimitIsCutToWholeNewestLines) {
     EXPECT_FALSE(Exists(record_ + ".tmp"));
 }
 
+// A record grown past 2 GiB (a sparse file here) is still measured, and so cut.
+TEST_F(IdentityTest, ARecordPastTwoGiBIsCutToo) {
+    NameFolder(folder_);
+    HANDLE file = CreateFileA(record_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 3000000000LL;
+    std::string old;
+    for (int n = 0; old.size() < 200000; ++n) old += "old line " + std::to_string(n) + " of the service record\r\n";
+    DWORD written = 0;
+    const bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                      WriteFile(file, old.data(), static_cast<DWORD>(old.size()), &written, nullptr) &&
+                      written == old.size();
+    CloseHandle(file);
+    ASSERT_TRUE(made);
+
+    g_instrument.WriteServiceRecord();
+    std::string text = ReadFile(record_);
+    EXPECT_LT(text.size(), 128000u);
+    EXPECT_EQ(text.rfind("old line ", 0), 0u) << text.substr(0, 80);
+    std::size_t lastStart = text.rfind("\r\n", text.size() - 3) + 2;
+    EXPECT_TRUE(std::regex_match(text.substr(lastStart), std::regex(kLinePattern)));
+}
+
 TEST_F(IdentityTest, ARecordAtTheLimitStaysWhole) {
     NameFolder(folder_);
     g_instrument.WriteServiceRecord();
