@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <functional>
+#include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 #include "files/file_names.h"
 #include "files/memory_archive.h"
@@ -78,30 +78,6 @@ std::string_view ReaderName(char* name, std::size_t n) {
     return std::string_view(name, n);
 }
 
-// Where a file entry's name lies, and its hash as the zip reader gives it.
-struct FileName {
-    std::size_t hash;
-    std::uint64_t at;
-    std::size_t bytes;
-};
-
-bool HasTwoFilesOfOneName(const MemoryArchive& archive, std::vector<FileName>& names) {
-    char a[kMaxArchiveNameLength];
-    char b[kMaxArchiveNameLength];
-    // Only names of one hash are read again: ordered by their bytes among themselves,
-    // two alike end up side by side.
-    const auto compare = [&](const FileName& x, const FileName& y) {
-        if (x.hash != y.hash) return x.hash < y.hash ? -1 : 1;
-        ReadAt(archive, x.at, a, x.bytes);
-        ReadAt(archive, y.at, b, y.bytes);
-        return ReaderName(a, x.bytes).compare(ReaderName(b, y.bytes));
-    };
-    std::sort(names.begin(), names.end(), [&](const FileName& x, const FileName& y) { return compare(x, y) < 0; });
-    return std::adjacent_find(names.begin(), names.end(), [&](const FileName& x, const FileName& y) {
-               return compare(x, y) == 0;
-           }) != names.end();
-}
-
 // Whether a 64-bit end record could take the place of the directory checked: the zip
 // reader follows a 64-bit locator found anywhere in its look back that names disk 0
 // of 1 and an offset holding that record's signature.
@@ -145,7 +121,8 @@ bool CheckZipDirectory(const MemoryArchive& archive, ZipDirectory& directory) {
         Field16(end + 6) != 0 || Field16(end + 8) != count || Field16(end + 20) != 0 ||
         directoryAt + Field32(end + 12) != endAt)
         return false;
-    std::vector<FileName> fileNames;
+    // File names as the zip reader gives them: no more bytes than the directory holds.
+    std::unordered_set<std::string> fileNames;
     fileNames.reserve(count);
     std::uint32_t walked = 0;
     std::uint64_t usedTo = 0;  // where the previous entry's data ends
@@ -165,13 +142,10 @@ bool CheckZipDirectory(const MemoryArchive& archive, ZipDirectory& directory) {
             !ReadAt(archive, at + kCentralHeaderBytes, name, nameBytes) ||
             !LocalPartFits(archive, entry, usedTo, directoryAt, usedTo))
             return false;
-        if (!folder)
-            fileNames.push_back({std::hash<std::string_view>{}(ReaderName(name, nameBytes)), at + kCentralHeaderBytes,
-                                 nameBytes});
+        if (!folder && !fileNames.insert(std::string(ReaderName(name, nameBytes))).second) return false;
         at += headerBytes;
     }
-    if (walked != count || HasLocatorTheReaderFollows(archive) || HasTwoFilesOfOneName(archive, fileNames))
-        return false;
+    if (walked != count || HasLocatorTheReaderFollows(archive)) return false;
     directory.entries = count;
     directory.files = static_cast<std::uint32_t>(fileNames.size());
     return true;
